@@ -7,6 +7,10 @@
 NATIVE  := build/native
 WINDOWS := build/windows
 JOBS    := $(shell nproc)
+# ccache, when the machine has it, makes rebuilds in other checkouts cheap.
+LAUNCHER := $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
 
 .PHONY: all setup configure build test run stop screenshot clean
 
@@ -17,11 +21,11 @@ setup:
 
 $(NATIVE)/build.ninja: | setup
 	cmake -S . -B $(NATIVE) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-	    -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DKORVANEL_SANITIZE=ON
+	    -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DKORVANEL_SANITIZE=ON $(LAUNCHER)
 
 $(WINDOWS)/build.ninja: | setup
 	cmake -S . -B $(WINDOWS) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+	    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake $(LAUNCHER)
 
 configure: $(NATIVE)/build.ninja $(WINDOWS)/build.ninja
 
