@@ -108,13 +108,20 @@ def save(name, data):
 
 # ---- drawings -----------------------------------------------------------
 
-def close_face(shift):
-    """White cross with a grey outline on the face colour."""
-    size = 24
+def scaled(value, percent):
+    """A 100 % length at percent, rounded half up (as MulDiv rounds)."""
+    return (value * percent + 50) // 100
+
+
+def close_face(shift, percent=100):
+    """White cross with a grey outline on the face colour. The drawing is
+    made in 100 % units; each pixel samples its centre in those units."""
+    size = scaled(24, percent)
+    s = percent / 100
     px = [[FACE] * size for _ in range(size)]
     for y in range(size):
         for x in range(size):
-            cx, cy = x + 0.5, y + 0.5
+            cx, cy = (x + 0.5) / s, (y + 0.5) / s
             d = min(seg_dist(cx, cy, 6.5, 6.5, 15.5, 15.5), seg_dist(cx, cy, 15.5, 6.5, 6.5, 15.5))
             if d <= 1.9:
                 px[y][x] = (255, 255, 255)
@@ -123,16 +130,18 @@ def close_face(shift):
     return shifted(px, (size, size), shift[0], shift[1], FACE)
 
 
-def arrow_face(pointing_left, shift):
+def arrow_face(pointing_left, shift, percent=100):
     """Blue triangle, light at the top shading to dark at the bottom."""
-    size = 16
+    size = scaled(16, percent)
+    s = percent / 100
     px = [[FACE] * size for _ in range(size)]
     tip, back = (3, 7), 10
     tri = [(tip[0], tip[1] + 0.5), (back + 0.5, 1.5), (back + 0.5, 13.5)]
     for y in range(size):
         for x in range(size):
-            if in_triangle(x + 0.5, y + 0.5, *tri):
-                px[y][x] = lerp((140, 200, 255), (0, 50, 160), (y - 1) / 12)
+            cx, cy = (x + 0.5) / s, (y + 0.5) / s
+            if in_triangle(cx, cy, *tri):
+                px[y][x] = lerp((140, 200, 255), (0, 50, 160), (cy - 1.5) / 12)
     if not pointing_left:
         px = [list(reversed(row)) for row in px]
     return shifted(px, (size, size), shift[0], shift[1], FACE)
@@ -189,10 +198,14 @@ def in_range(v, lo, hi):
     return lo <= v < hi
 
 
-def hand_cursor():
+def hand_cursor(percent=100):
     """32x32 pointing hand: white with black outline, light-blue cuff.
-    The fingertip is at (12, 4), the hot spot."""
-    w = h = 32
+    The fingertip is at (12, 4), the hot spot (see hand_hotspot). Larger
+    sizes take the shapes from the 100 % grid and draw a new outline,
+    creases included, one pixel wide up to 125 % and two from 150 %."""
+    w = h = scaled(32, percent)
+    s = percent / 100
+    line = 1 if percent <= 125 else 2
 
     def hand(x, y):
         if 10 <= x <= 14 and 4 <= y <= 17:            # index finger
@@ -209,38 +222,73 @@ def hand_cursor():
     def cuff(x, y):
         return 11 <= x <= 22 and 27 <= y <= 30
 
+    def base(x, y):
+        return int((x + 0.5) / s), int((y + 0.5) / s)
+
     idx = [[None] * w for _ in range(h)]
     for y in range(h):
         for x in range(w):
-            if hand(x, y):
+            if hand(*base(x, y)):
                 idx[y][x] = 1
-            elif cuff(x, y):
+            elif cuff(*base(x, y)):
                 idx[y][x] = 2
-    # One-pixel black outline around every shape.
-    outline = []
+    # A black outline around every shape.
+    for _ in range(line):
+        outline = []
+        for y in range(h):
+            for x in range(w):
+                if idx[y][x] is None and any(
+                        0 <= x + dx < w and 0 <= y + dy < h and idx[y + dy][x + dx] in (0, 1, 2)
+                        for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1))):
+                    outline.append((x, y))
+        for x, y in outline:
+            idx[y][x] = 0
+    # Finger creases: columns 17 and 20, rows 15 to 18 of the 100 % grid.
     for y in range(h):
         for x in range(w):
-            if idx[y][x] is None and any(
-                    0 <= x + dx < w and 0 <= y + dy < h and idx[y + dy][x + dx] in (1, 2)
-                    for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1))):
-                outline.append((x, y))
-    for x, y in outline:
-        idx[y][x] = 0
-    # Finger creases.
-    for y in range(15, 19):
-        for x in (17, 20):
-            idx[y][x] = 0
+            bx, by = base(x, y)
+            if 15 <= by <= 18 and bx in (17, 20) and (line == 1 or idx[y][x] == 1):
+                idx[y][x] = 0
     return idx
 
 
+def hand_hotspot(percent=100):
+    """The fingertip: (12, 4) at 100 %."""
+    return scaled(12, percent), scaled(4, percent)
+
+
+# The popup's images at 125, 150 and 200 % for high DPI, beside the 100 %
+# ones: name_125.bmp and so on (resource ids in resource.h). The alert icon
+# is shown at 32 pixels at 100 % (the dialog's icon size), drawn from the
+# 48-pixel alert.ico; its scaled files hold the shown size itself.
+SCALES = (125, 150, 200)
+
+
+def suffixed(name, percent):
+    if percent == 100:
+        return name
+    stem, ext = os.path.splitext(name)
+    return "%s_%d%s" % (stem, percent, ext)
+
+
 def main():
-    for name, face in (("close.bmp", close_face((0, 0))), ("close_sel.bmp", close_face((2, 2))),
-                       ("pre.bmp", arrow_face(True, (0, 0))), ("pre_sel.bmp", arrow_face(True, (2, 1))),
-                       ("ne.bmp", arrow_face(False, (0, 0))), ("ne_sel.bmp", arrow_face(False, (2, 1)))):
-        write_bmp24(name, face)
+    hand_palette = [(0, 0, 0), (255, 255, 255), (0, 170, 255)]
+    for percent in (100,) + SCALES:
+        press = scaled(2, percent), scaled(1, percent)
+        for name, face in (
+                ("close.bmp", close_face((0, 0), percent)),
+                ("close_sel.bmp", close_face((press[0], press[0]), percent)),
+                ("pre.bmp", arrow_face(True, (0, 0), percent)),
+                ("pre_sel.bmp", arrow_face(True, press, percent)),
+                ("ne.bmp", arrow_face(False, (0, 0), percent)),
+                ("ne_sel.bmp", arrow_face(False, press, percent))):
+            write_bmp24(suffixed(name, percent), face)
+        write_cur8(suffixed("hand.cur", percent), hand_cursor(percent), hand_palette,
+                   hand_hotspot(percent))
+        if percent != 100:
+            write_ico(suffixed("alert.ico", percent), [alert_icon(scaled(32, percent))])
     write_ico("alert.ico", [alert_icon(48)])
     write_ico("korvanel.ico", [alert_icon(32), alert_icon(16)])
-    write_cur8("hand.cur", hand_cursor(), [(0, 0, 0), (255, 255, 255), (0, 170, 255)], (12, 4))
 
 
 if __name__ == "__main__":
