@@ -82,6 +82,34 @@ public:
     SIZE GetSize() const;
 };
 
+// Owns an icon or cursor made by LoadImage without LR_SHARED: DestroyIcon
+// frees both kinds.
+class CIcon {
+public:
+    CIcon() = default;
+    explicit CIcon(HICON icon) : m_handle(icon) {}
+    CIcon(CIcon&& other) noexcept : m_handle(std::exchange(other.m_handle, nullptr)) {}
+    CIcon& operator=(CIcon&& other) noexcept {
+        if (this != &other) {
+            Destroy();
+            m_handle = std::exchange(other.m_handle, nullptr);
+        }
+        return *this;
+    }
+    CIcon(const CIcon&) = delete;
+    CIcon& operator=(const CIcon&) = delete;
+    ~CIcon() { Destroy(); }
+
+    HICON get() const { return m_handle; }
+    explicit operator bool() const { return m_handle != nullptr; }
+    void Destroy() {
+        if (m_handle) ::DestroyIcon(std::exchange(m_handle, nullptr));
+    }
+
+private:
+    HICON m_handle = nullptr;
+};
+
 // Puts back the object a DC had before a SelectObject, when it goes out of scope.
 class ScopedSelect {
 public:

@@ -1,5 +1,6 @@
 #include "popup/enter_link.hpp"
 
+#include "framework/dpi.hpp"
 #include "res/resource.h"
 
 #include <shellapi.h>
@@ -65,6 +66,25 @@ void SetupEnterLink(HWND popup, LinkLabel& label) {
 }
 
 void SetupEnterLink(HWND popup, LinkLabel& label, LANGID language) {
+    SetupEnterLink(popup, label, language, DpiForWindow(popup));
+}
+
+namespace {
+// The hand at the drawn scale nearest to dpi; resource cursors are shared
+// and never destroyed.
+HCURSOR LinkCursor(UINT dpi) {
+    const HINSTANCE module = ::GetModuleHandleW(nullptr);
+    const int percent = korvanel::NearestImageScale(static_cast<int>(dpi));
+    if (percent == 100) return ::LoadCursorW(module, MAKEINTRESOURCEW(IDC_CURSOR_LINK));
+    const unsigned id = korvanel::ScaledResourceId(IDC_CURSOR_LINK, percent);
+    return static_cast<HCURSOR>(
+        ::LoadImageW(module, MAKEINTRESOURCEW(id), IMAGE_CURSOR, 0, 0, LR_SHARED));
+}
+}  // namespace
+
+void SetupEnterLink(HWND popup, LinkLabel& label, LANGID language, UINT dpi) {
+    using korvanel::ScaleToDpi;
+    const int at = static_cast<int>(dpi);
     // A refused creation below must not leave the previous page's label.
     DestroyLinkLabel(label);
 
@@ -76,18 +96,18 @@ void SetupEnterLink(HWND popup, LinkLabel& label, LANGID language) {
     params.id = 0;
     params.x = place.left;
     params.y = place.top;
-    params.height = kLabelHeight;
-    params.fontHeight = kFontHeight;
+    params.height = ScaleToDpi(kLabelHeight, at);
+    params.fontHeight = ScaleToDpi(kFontHeight, at);
     params.underline = 1;
     params.normalColour = kLinkBlue;
     params.hoverColour = kLinkBlue;
     params.useCursor = 1;
-    params.cursor = ::LoadCursorW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDC_CURSOR_LINK));
+    params.cursor = LinkCursor(dpi);
     params.clickAction = &OpenCurrentLink;
     const EnterLinkLook look = EnterLinkLookFor(language);
     params.face = look.face;
     params.text = look.text;
-    params.width = look.width;
+    params.width = ScaleToDpi(look.width, at);
     CreateLinkLabel(params, label);  // no label is a valid outcome
 }
 

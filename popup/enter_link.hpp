@@ -19,10 +19,14 @@ struct EnterLinkLook {
 EnterLinkLook EnterLinkLookFor(LANGID language);
 
 // (Re)makes the popup's one label at the place of its control 224, in the
-// system's default language. No earlier label window, font or text survives.
+// system's default language, at the popup's DPI. No earlier label window,
+// font or text survives.
 void SetupEnterLink(HWND popup, LinkLabel& label);
 // The same for a given language.
 void SetupEnterLink(HWND popup, LinkLabel& label, LANGID language);
+// The same for a given language and DPI: the label's size and font height
+// follow the DPI (80 x 20 and 12 at 96), and so does its cursor.
+void SetupEnterLink(HWND popup, LinkLabel& label, LANGID language, UINT dpi);
 
 // The label's click action: opens g_strCurrentLink with the shell when it is
 // an absolute http:// or https:// address; anything else leaves a log line.

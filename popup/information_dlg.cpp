@@ -1,6 +1,7 @@
 #include "popup/information_dlg.hpp"
 
 #include "app/write_log.hpp"
+#include "framework/app.hpp"
 #include "framework/messages.hpp"
 #include "popup/alert_popup.hpp"
 #include "popup/enter_link.hpp"
@@ -8,6 +9,7 @@
 
 using korvanel::AlertPage;
 using korvanel::PageCounterText;
+using korvanel::ScaleToDpi;
 
 namespace {
 
@@ -48,6 +50,21 @@ void SendFont(HWND control, const CFont& font) {
 
 void LogLine(const std::wstring& line) { korvanel::WriteLogText(line); }
 
+// The alert icon's size at 100 %: the dialog's icon size at 96 DPI.
+constexpr int kIconSize = 32;
+// The icon's static is the template's one item without an id.
+constexpr int kIconItem = -1;
+
+int IconSize(HICON icon) {
+    ICONINFO info{};
+    if (!icon || !::GetIconInfo(icon, &info)) return 0;
+    BITMAP bits{};
+    ::GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bits, &bits);
+    if (info.hbmColor) ::DeleteObject(info.hbmColor);
+    if (info.hbmMask) ::DeleteObject(info.hbmMask);
+    return bits.bmWidth;
+}
+
 }  // namespace
 
 CInformationDlg::CInformationDlg() : CDialog(IDD_INFORMATION_DLG) {}
@@ -69,6 +86,9 @@ LRESULT CInformationDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
         return 0;
     case WM_NCHITTEST:
         return OnNcHitTest(wParam, lParam);
+    case WM_DPICHANGED:
+        OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+        return 0;
     case WM_PAINT:
         OnPaint();
         return 0;
@@ -98,43 +118,103 @@ void CInformationDlg::DoDataExchange(CDataExchange* dx) {
 
 BOOL CInformationDlg::OnInitDialog() {
     CDialog::OnInitDialog();
+    m_dpi = DpiForWindow(m_hWnd);
+    TakeOverDialogDpiChange(m_hWnd);
 
     RECT window{};
     GetWindowRect(m_hWnd, &window);
-    m_motion.emplace(window.right - window.left, window.bottom - window.top);
+    m_motion.emplace(window.right - window.left, window.bottom - window.top,
+                     ScaleToDpi(korvanel::kSlideStepPixels, static_cast<int>(m_dpi)));
 
-    const PopupLook look = LookFor(GetSystemDefaultLangID());
     m_staticHeading.SubclassDlgItem(IDC_STATIC_HEADING, *this);
-    m_fontHeading = MakeFont(look.headingHeight, look.headingFace);
+    m_editTitle.SubclassDlgItem(IDC_EDIT_TITLE, *this);
+    m_editInfo.SubclassDlgItem(IDC_EDIT_INFO, *this);
+    SetupFonts();
+    const PopupLook look = LookFor(GetSystemDefaultLangID());
     if (look.heading) m_staticHeading.SetWindowText(look.heading);
-    SendFont(m_staticHeading.GetSafeHwnd(), m_fontHeading);
 
     // The list holds at least the alert that made the popup.
     const std::optional<AlertPage> page = m_alerts.Latest();
     const AlertPage shown = page.value_or(AlertPage{});
 
-    m_fontTitle = MakeFont(17, look.textFace);
-    m_editTitle.SubclassDlgItem(IDC_EDIT_TITLE, *this);
-    SendFont(m_editTitle.GetSafeHwnd(), m_fontTitle);
     m_editTitle.SetTextColor(kTitleText);
-
-    m_fontInfo = MakeFont(15, look.textFace);
-    m_editInfo.SubclassDlgItem(IDC_EDIT_INFO, *this);
-    SendFont(m_editInfo.GetSafeHwnd(), m_fontInfo);
     m_editInfo.SetTextColor(kInfoText);
     m_editInfo.SetBkColor(kFace);
 
     ShowAlert(shown);
-
-    m_btnClose.LoadBitmaps(IDB_CLOSE, IDB_CLOSE_SEL);
-    m_btnClose.SizeToContent();
-    m_btnPre.LoadBitmaps(IDB_PRE, IDB_PRE_SEL);
-    m_btnPre.SizeToContent();
-    m_btnNe.LoadBitmaps(IDB_NE, IDB_NE_SEL);
-    m_btnNe.SizeToContent();
+    SetupIcon();
+    SetupButtons();
 
     ::SetTimer(m_hWnd, korvanel::IDT_SLIDE_IN, korvanel::kSlideStepMs, nullptr);
     return TRUE;
+}
+
+// The heading, title and text fonts at m_dpi, sent to their controls.
+void CInformationDlg::SetupFonts() {
+    const PopupLook look = LookFor(GetSystemDefaultLangID());
+    const int dpi = static_cast<int>(m_dpi);
+    m_fontHeading = MakeFont(ScaleToDpi(look.headingHeight, dpi), look.headingFace);
+    SendFont(m_staticHeading.GetSafeHwnd(), m_fontHeading);
+    m_fontTitle = MakeFont(ScaleToDpi(17, dpi), look.textFace);
+    SendFont(m_editTitle.GetSafeHwnd(), m_fontTitle);
+    m_fontInfo = MakeFont(ScaleToDpi(15, dpi), look.textFace);
+    SendFont(m_editInfo.GetSafeHwnd(), m_fontInfo);
+}
+
+// The template's icon comes at the system's icon size; at another DPI the
+// popup puts in the drawing made for the nearest scale.
+void CInformationDlg::SetupIcon() {
+    HWND holder = ::GetDlgItem(m_hWnd, kIconItem);
+    const int percent = korvanel::NearestImageScale(static_cast<int>(m_dpi));
+    const int size = korvanel::ImageLength(kIconSize, percent);
+    const auto shown = reinterpret_cast<HICON>(::SendMessageW(holder, STM_GETICON, 0, 0));
+    if (IconSize(shown) == size) return;  // the template's fits: nothing to do at 96 DPI
+    CIcon icon(static_cast<HICON>(::LoadImageW(
+        AfxGetResourceHandle(), MAKEINTRESOURCEW(korvanel::ScaledResourceId(IDI_ALERT, percent)),
+        IMAGE_ICON, size, size, 0)));
+    if (!icon) {
+        korvanel::WriteLogText(L"CInformationDlg: no alert icon of " + std::to_wstring(size) + L" pixels");
+        return;
+    }
+    ::SendMessageW(holder, STM_SETICON, reinterpret_cast<WPARAM>(icon.get()), 0);
+    m_icon = std::move(icon);  // after the control lets go of the one before
+}
+
+// Faces drawn for the scale nearest to m_dpi; each button takes its face's size.
+void CInformationDlg::SetupButtons() {
+    const int percent = korvanel::NearestImageScale(static_cast<int>(m_dpi));
+    const auto id = [percent](UINT base) { return korvanel::ScaledResourceId(base, percent); };
+    m_btnClose.LoadBitmaps(id(IDB_CLOSE), id(IDB_CLOSE_SEL));
+    m_btnClose.SizeToContent();
+    m_btnPre.LoadBitmaps(id(IDB_PRE), id(IDB_PRE_SEL));
+    m_btnPre.SizeToContent();
+    m_btnNe.LoadBitmaps(id(IDB_NE), id(IDB_NE_SEL));
+    m_btnNe.SizeToContent();
+}
+
+void CInformationDlg::OnDpiChanged(UINT dpi, const RECT& suggested) {
+    if (dpi && dpi != m_dpi && m_motion) {
+        if (!m_layout.Captured()) {
+            m_layout.Capture(m_hWnd, m_dpi, m_linkLabel.hwnd);
+            m_nBaseWidth = m_motion->Width();
+            m_nBaseHeight = m_motion->Height();
+        }
+        const UINT from = m_layout.CapturedDpi();
+        m_dpi = dpi;
+        m_layout.Apply(dpi);
+        SetupFonts();
+        SetupIcon();
+        SetupButtons();
+        const bool linkShown = m_linkLabel.hwnd && (::GetWindowLongW(m_linkLabel.hwnd, GWL_STYLE) & WS_VISIBLE);
+        SetupEnterLink(m_hWnd, m_linkLabel, GetSystemDefaultLangID(), m_dpi);
+        if (m_linkLabel.hwnd) ::ShowWindow(m_linkLabel.hwnd, linkShown ? SW_SHOW : SW_HIDE);
+        m_motion->Resize(::MulDiv(m_nBaseWidth, static_cast<int>(dpi), static_cast<int>(from)),
+                         ::MulDiv(m_nBaseHeight, static_cast<int>(dpi), static_cast<int>(from)),
+                         ScaleToDpi(korvanel::kSlideStepPixels, static_cast<int>(dpi)));
+    }
+    ::SetWindowPos(m_hWnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                   suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    Invalidate(TRUE);
 }
 
 void CInformationDlg::ShowAlert(const AlertPage& page) {
@@ -143,7 +223,7 @@ void CInformationDlg::ShowAlert(const AlertPage& page) {
     m_editTitle.ShowWindow(page.alert.HasTitle ? SW_SHOW : SW_HIDE);
     m_editInfo.SetWindowText(page.alert.Info);
     g_strCurrentLink = page.alert.Link;
-    SetupEnterLink(m_hWnd, m_linkLabel);
+    SetupEnterLink(m_hWnd, m_linkLabel, GetSystemDefaultLangID(), m_dpi);
     if (m_linkLabel.hwnd) ::ShowWindow(m_linkLabel.hwnd, page.alert.HasLink ? SW_SHOW : SW_HIDE);
 }
 

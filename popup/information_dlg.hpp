@@ -6,6 +6,7 @@
 
 #include "framework/bitmap_button.hpp"
 #include "framework/dialog.hpp"
+#include "framework/dpi.hpp"
 #include "framework/gdi.hpp"
 #include "popup/alert_list.hpp"
 #include "popup/color_controls.hpp"
@@ -26,6 +27,7 @@ public:
     //   WM_CTLCOLOR*                -> OnCtlColor
     //   BN_CLICKED 226              -> OnBnClickedButtonPre
     //   BN_CLICKED 227              -> OnBnClickedButtonNe
+    //   WM_DPICHANGED               -> OnDpiChanged
     //   WM_MOUSEMOVE, WM_KILLFOCUS, everything else -> CDialog
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -40,6 +42,13 @@ public:
     void OnClose();
     void OnTimer(UINT_PTR id);
 
+    // Everything takes the new DPI: controls and their fonts, the icon,
+    // the button faces, the link label, the slide step; then the window
+    // takes the suggested rectangle.
+    void OnDpiChanged(UINT dpi, const RECT& suggested);
+    // The DPI the popup is laid out for.
+    UINT Dpi() const { return m_dpi; }
+
     const LinkLabel& Link() const { return m_linkLabel; }
     const std::optional<korvanel::SlideMotion>& Motion() const { return m_motion; }
 
@@ -52,6 +61,8 @@ private:
     HBRUSH OnCtlColor(HDC dc, HWND control, UINT type);
     LRESULT OnNcHitTest(WPARAM wParam, LPARAM lParam);
     void SetupFonts();
+    void SetupIcon();
+    void SetupButtons();
 
     CFont m_fontHeading;
     CFont m_fontTitle;
@@ -60,6 +71,11 @@ private:
     CColorEditST m_editTitle;
     CColorEditST m_editInfo;
     LinkLabel m_linkLabel;
+    UINT m_dpi = korvanel::kBaseDpi;
+    CIcon m_icon;             // the alert icon, when the template's is not the size for m_dpi
+    CDpiLayout m_layout;      // taken at the first DPI change
+    int m_nBaseWidth = 0;     // the window's size at the layout's DPI
+    int m_nBaseHeight = 0;
     std::optional<korvanel::SlideMotion> m_motion;  // sized in OnInitDialog
     korvanel::AlertList m_alerts;
     CBitmapButton m_btnClose;

@@ -33,25 +33,34 @@ struct SlideStep {
 };
 
 // The popup rises out of the work area's bottom-right corner 5 pixels every
-// 20 ms, holds, then sinks and shrinks back below the base line.
+// 20 ms, holds, then sinks and shrinks back below the base line. At a higher
+// DPI the step is 5 pixels at that DPI; it is also the gap kept to the right
+// edge and the least gap above the base line.
 //
 // Placement uses the work area's width and height, not its right and bottom
 // edges: a work area that does not start at 0,0 shifts the window by its
 // offsets. Kept as the notifier has always placed it.
 class SlideMotion {
 public:
-    SlideMotion(int width, int height) : m_nWidth(width), m_nHeight(height) {}
+    SlideMotion(int width, int height, int step = kSlideStepPixels)
+        : m_nWidth(width), m_nHeight(height), m_nStep(step > 0 ? step : kSlideStepPixels) {}
 
     SlideStep OnTimer(unsigned timerId, const WorkArea& area);
+
+    // The window took another size and step (a new DPI): the rise keeps its
+    // count of steps, so the slide goes on where it was.
+    void Resize(int width, int height, int step);
 
     int Rise() const { return m_nRise; }
     int Width() const { return m_nWidth; }
     int Height() const { return m_nHeight; }
+    int Step() const { return m_nStep; }
 
 private:
     int m_nWidth;
     int m_nHeight;
-    int m_nRise = 0;  // how far the window's top stands above the base line
+    int m_nStep;
+    int m_nRise = 0;  // how far the window's top stands above the base line; a multiple of the step
 };
 
 }  // namespace korvanel
