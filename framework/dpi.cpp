@@ -50,6 +50,57 @@ int ThreadDpiAwareness() {
     return awareness(context());
 }
 
+namespace {
+
+// Average character width and height of font, as the dialog manager takes
+// them for its units (the mean of the 52 letters, rounded).
+SIZE BaseUnits(HFONT font) {
+    CClientDC dc(nullptr);
+    ScopedSelect select(dc.get(), font);
+    TEXTMETRICW metrics{};
+    ::GetTextMetricsW(dc.get(), &metrics);
+    static const wchar_t kLetters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    SIZE letters{};
+    ::GetTextExtentPoint32W(dc.get(), kLetters, 52, &letters);
+    return {(letters.cx / 26 + 1) / 2, metrics.tmHeight};
+}
+
+LONG Scaled(LONG value, double factor) { return static_cast<LONG>(value * factor + (value < 0 ? -0.5 : 0.5)); }
+
+}  // namespace
+
+void FitDialogToDpi(HWND dialog, UINT dpi) {
+    if (dpi == korvanel::kBaseDpi || dpi == 0) return;
+    const auto font = reinterpret_cast<HFONT>(::SendMessageW(dialog, WM_GETFONT, 0, 0));
+    LOGFONTW info{};
+    if (!font || !::GetObjectW(font, sizeof info, &info)) return;
+    // The same font at 96 DPI: its size in points, then in pixels at 96.
+    const int points = ::MulDiv(info.lfHeight < 0 ? -info.lfHeight : info.lfHeight, 72, static_cast<int>(dpi));
+    info.lfHeight = -::MulDiv(points, korvanel::kBaseDpi, 72);
+    info.lfWidth = 0;
+    const CFont base(::CreateFontIndirectW(&info));
+    if (!base) return;
+    const SIZE at96 = BaseUnits(base.get());
+    RECT units{0, 0, 4, 8};  // one base unit each way, as the dialog has them
+    if (!::MapDialogRect(dialog, &units) || units.right <= 0 || units.bottom <= 0) return;
+    const double fx = at96.cx * static_cast<double>(dpi) / korvanel::kBaseDpi / units.right;
+    const double fy = at96.cy * static_cast<double>(dpi) / korvanel::kBaseDpi / units.bottom;
+    if (fx == 1.0 && fy == 1.0) return;
+
+    for (HWND child = ::GetWindow(dialog, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        RECT r{};
+        ::GetWindowRect(child, &r);
+        ::MapWindowPoints(HWND_DESKTOP, dialog, reinterpret_cast<POINT*>(&r), 2);
+        const LONG left = Scaled(r.left, fx), top = Scaled(r.top, fy);
+        ::SetWindowPos(child, nullptr, left, top, Scaled(r.right, fx) - left, Scaled(r.bottom, fy) - top,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    RECT window{};
+    ::GetWindowRect(dialog, &window);
+    ::SetWindowPos(dialog, nullptr, 0, 0, Scaled(window.right - window.left, fx),
+                   Scaled(window.bottom - window.top, fy), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void CDpiLayout::Capture(HWND dialog, UINT dpi, HWND skip) {
     m_dialog = dialog;
     m_dpi = dpi;

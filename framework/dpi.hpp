@@ -21,6 +21,14 @@ UINT ScreenDpi(HWND window);
 // where the system has no such switch (nothing to switch off there).
 bool TakeOverDialogDpiChange(HWND dialog);
 
+// Lays a dialog made from a template at dpi out as it is at 96 DPI, scaled
+// by dpi / 96: the window and every control. The dialog manager lays a
+// template out in units of the dialog font at the DPI, and a font's width
+// does not grow in step with the DPI (8-point Tahoma is 6 pixels wide on
+// average at 96 DPI and 7 at 120, not 7.5), so a dialog whose pictures and
+// fonts scale exactly would lose its proportions. Nothing to do at 96 DPI.
+void FitDialogToDpi(HWND dialog, UINT dpi);
+
 // The DPI awareness of the calling thread: 0 unaware, 1 system, 2 per
 // monitor; -1 where the system cannot tell (before Windows 10 1607).
 int ThreadDpiAwareness();

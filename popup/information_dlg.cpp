@@ -120,6 +120,7 @@ BOOL CInformationDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     m_dpi = DpiForWindow(m_hWnd);
     TakeOverDialogDpiChange(m_hWnd);
+    FitDialogToDpi(m_hWnd, m_dpi);
 
     RECT window{};
     GetWindowRect(m_hWnd, &window);

@@ -1,11 +1,14 @@
 // The resources exist as the program expects them: dialog templates item by
 // item, the string, icons, button faces, cursor and manifest.
+#include "framework/dpi.hpp"
 #include "res/resource.h"
+#include "tests/framework/gui_util.hpp"
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -207,6 +210,7 @@ struct ImageCase {
     UINT id;
     UINT type;  // IMAGE_BITMAP, IMAGE_ICON or IMAGE_CURSOR
     int width, height, bitsPerPixel;
+    POINT hotSpot = {12, 4};  // cursors: the fingertip
 };
 
 void PrintTo(const ImageCase& c, std::ostream* os) { *os << "resource " << c.id; }
@@ -234,8 +238,8 @@ TEST_P(ResourceImages, LoadWithTheirSize) {
         ::DeleteObject(bitmap);
     } else {
         if (c.type == IMAGE_CURSOR) {
-            EXPECT_EQ(info.xHotspot, 12u);
-            EXPECT_EQ(info.yHotspot, 4u);
+            EXPECT_EQ(info.xHotspot, static_cast<DWORD>(c.hotSpot.x));
+            EXPECT_EQ(info.yHotspot, static_cast<DWORD>(c.hotSpot.y));
         }
         if (info.hbmColor) ::DeleteObject(info.hbmColor);
         ::DeleteObject(info.hbmMask);
@@ -256,6 +260,74 @@ INSTANTIATE_TEST_SUITE_P(All, ResourceImages,
                                            ImageCase{IDC_CURSOR_LINK, IMAGE_CURSOR, 32, 32, 8}),
                          [](const auto& info) { return "Id" + std::to_string(info.param.id); });
 
+// The high-DPI variants: each 100 % image at 125, 150 and 200 %. The alert
+// icon's variants are the size the popup shows (32 pixels at 100 %).
+INSTANTIATE_TEST_SUITE_P(
+    Scaled, ResourceImages,
+    ::testing::Values(ImageCase{IDI_ALERT_125, IMAGE_ICON, 40, 40, 32},
+                      ImageCase{IDI_ALERT_150, IMAGE_ICON, 48, 48, 32},
+                      ImageCase{IDI_ALERT_200, IMAGE_ICON, 64, 64, 32},
+                      ImageCase{IDB_CLOSE_125, IMAGE_BITMAP, 30, 30, 24},
+                      ImageCase{IDB_CLOSE_SEL_125, IMAGE_BITMAP, 30, 30, 24},
+                      ImageCase{IDB_CLOSE_150, IMAGE_BITMAP, 36, 36, 24},
+                      ImageCase{IDB_CLOSE_SEL_150, IMAGE_BITMAP, 36, 36, 24},
+                      ImageCase{IDB_CLOSE_200, IMAGE_BITMAP, 48, 48, 24},
+                      ImageCase{IDB_CLOSE_SEL_200, IMAGE_BITMAP, 48, 48, 24},
+                      ImageCase{IDB_PRE_125, IMAGE_BITMAP, 20, 20, 24},
+                      ImageCase{IDB_PRE_SEL_125, IMAGE_BITMAP, 20, 20, 24},
+                      ImageCase{IDB_NE_125, IMAGE_BITMAP, 20, 20, 24},
+                      ImageCase{IDB_NE_SEL_125, IMAGE_BITMAP, 20, 20, 24},
+                      ImageCase{IDB_PRE_150, IMAGE_BITMAP, 24, 24, 24},
+                      ImageCase{IDB_PRE_SEL_150, IMAGE_BITMAP, 24, 24, 24},
+                      ImageCase{IDB_NE_150, IMAGE_BITMAP, 24, 24, 24},
+                      ImageCase{IDB_NE_SEL_150, IMAGE_BITMAP, 24, 24, 24},
+                      ImageCase{IDB_PRE_200, IMAGE_BITMAP, 32, 32, 24},
+                      ImageCase{IDB_PRE_SEL_200, IMAGE_BITMAP, 32, 32, 24},
+                      ImageCase{IDB_NE_200, IMAGE_BITMAP, 32, 32, 24},
+                      ImageCase{IDB_NE_SEL_200, IMAGE_BITMAP, 32, 32, 24},
+                      ImageCase{IDC_CURSOR_LINK_125, IMAGE_CURSOR, 40, 40, 8, {15, 5}},
+                      ImageCase{IDC_CURSOR_LINK_150, IMAGE_CURSOR, 48, 48, 8, {18, 6}},
+                      ImageCase{IDC_CURSOR_LINK_200, IMAGE_CURSOR, 64, 64, 8, {24, 8}}),
+    [](const auto& info) { return "Id" + std::to_string(info.param.id); });
+
+// A scaled face is the 100 % face drawn larger: sampled at the centres of
+// the 100 % pixels, it shows nearly the same colours in nearly every pixel
+// (edges of the drawing may fall either way, the arrows' shading moves by
+// less than one 100 % row).
+TEST(Resources, ScaledFacesShowTheSameDrawing) {
+    HINSTANCE module = ::GetModuleHandleW(nullptr);
+    const auto pixels = [module](UINT id, int* size) {
+        HBITMAP bitmap = static_cast<HBITMAP>(
+            ::LoadImageW(module, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+        BITMAP info{};
+        ::GetObjectW(bitmap, sizeof info, &info);
+        *size = info.bmWidth;
+        std::vector<COLORREF> out = gui_test::BitmapPixels(bitmap);
+        ::DeleteObject(bitmap);
+        return out;
+    };
+    for (const UINT base : {IDB_CLOSE, IDB_CLOSE_SEL, IDB_PRE, IDB_PRE_SEL, IDB_NE, IDB_NE_SEL}) {
+        int size = 0;
+        const std::vector<COLORREF> original = pixels(base, &size);
+        for (const int percent : {125, 150, 200}) {
+            int scaledSize = 0;
+            const std::vector<COLORREF> scaled = pixels(korvanel::ScaledResourceId(base, percent), &scaledSize);
+            ASSERT_EQ(scaledSize, (size * percent + 50) / 100);
+            int same = 0;
+            for (int y = 0; y < size; ++y) {
+                for (int x = 0; x < size; ++x) {
+                    const int sx = (2 * x + 1) * percent / 200, sy = (2 * y + 1) * percent / 200;
+                    const COLORREF a = original[y * size + x], b = scaled[sy * scaledSize + sx];
+                    same += std::abs(GetRValue(a) - GetRValue(b)) <= 24 &&
+                            std::abs(GetGValue(a) - GetGValue(b)) <= 24 &&
+                            std::abs(GetBValue(a) - GetBValue(b)) <= 24;
+                }
+            }
+            EXPECT_GE(same * 100, size * size * 85) << base << " at " << percent << " %";
+        }
+    }
+}
+
 TEST(Resources, AlertIconHasAnAlphaChannel) {
     HRSRC group = ::FindResourceW(nullptr, MAKEINTRESOURCEW(IDI_ALERT), MAKEINTRESOURCEW(14));
     ASSERT_NE(group, nullptr);
@@ -268,11 +340,16 @@ TEST(Resources, AlertIconHasAnAlphaChannel) {
     EXPECT_EQ(header->biBitCount, 32);
 }
 
+std::string ManifestOf(HMODULE module) {
+    HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+    if (!found) return "";
+    return std::string(static_cast<const char*>(::LockResource(::LoadResource(module, found))),
+                       ::SizeofResource(module, found));
+}
+
 TEST(Resources, ManifestAsksForInvokerAndCommonControls6) {
-    HRSRC found = ::FindResourceW(nullptr, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
-    ASSERT_NE(found, nullptr);
-    const std::string manifest(static_cast<const char*>(::LockResource(::LoadResource(nullptr, found))),
-                               ::SizeofResource(nullptr, found));
+    const std::string manifest = ManifestOf(nullptr);
+    ASSERT_FALSE(manifest.empty());
     EXPECT_NE(manifest.find("level=\"asInvoker\""), std::string::npos);
     EXPECT_NE(manifest.find("uiAccess=\"false\""), std::string::npos);
     EXPECT_NE(manifest.find("Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""),
@@ -283,6 +360,47 @@ TEST(Resources, ManifestAsksForInvokerAndCommonControls6) {
     wchar_t path[MAX_PATH]{};
     ::GetModuleFileNameW(comctl, path, MAX_PATH);
     EXPECT_NE(std::wstring(path).find(L"winsxs"), std::wstring::npos) << path;
+}
+
+// What both programs declare: the Windows versions they were made for and
+// per-monitor DPI awareness, each element in the namespace that Windows
+// reads it from.
+void ExpectCompatibilityAndDpi(const std::string& manifest) {
+    for (const char* os : {"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",   // Windows 7
+                           "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",   // 8
+                           "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",   // 8.1
+                           "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"})  // 10 and 11
+        EXPECT_NE(manifest.find(std::string("<supportedOS Id=\"") + os + "\"/>"), std::string::npos) << os;
+    EXPECT_NE(manifest.find("<compatibility xmlns=\"urn:schemas-microsoft-com:compatibility.v1\">"),
+              std::string::npos);
+    EXPECT_NE(manifest.find("<application xmlns=\"urn:schemas-microsoft-com:asm.v3\">"), std::string::npos);
+    EXPECT_NE(manifest.find("<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">"
+                            "true/pm</dpiAware>"),
+              std::string::npos);
+    EXPECT_NE(manifest.find("<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">"
+                            "PerMonitorV2, PerMonitor</dpiAwareness>"),
+              std::string::npos);
+}
+
+TEST(Resources, ManifestDeclaresWindowsVersionsAndPerMonitorDpi) {
+    ExpectCompatibilityAndDpi(ManifestOf(nullptr));
+    // And the loader honours it: this process is per-monitor aware.
+    EXPECT_EQ(ThreadDpiAwareness(), 2);
+}
+
+// The built programs, read from disk as data: korvanel.exe and the
+// sender's tool, which has a manifest of its own.
+TEST(Resources, BothProgramsCarryTheirManifests) {
+    for (const wchar_t* program : {KORVANEL_EXE, KORVANEL_SEND_EXE}) {
+        SCOPED_TRACE(testing::Message() << program);
+        HMODULE module = ::LoadLibraryExW(program, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        ASSERT_NE(module, nullptr);
+        const std::string manifest = ManifestOf(module);
+        ::FreeLibrary(module);
+        ASSERT_FALSE(manifest.empty());
+        ExpectCompatibilityAndDpi(manifest);
+        EXPECT_NE(manifest.find("level=\"asInvoker\""), std::string::npos);
+    }
 }
 
 }  // namespace

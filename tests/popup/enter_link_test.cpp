@@ -93,6 +93,61 @@ TEST_P(EnterLinkLanguage, ARepeatedSetupLeavesOnlyTheNewLabel) {
 INSTANTIATE_TEST_SUITE_P(Table, EnterLinkLanguage, ::testing::ValuesIn(kLanguages),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- DPI ----
+
+// The label at a DPI: its size (the hit rectangle), its font height and its
+// cursor follow the DPI, the cursor from the nearest drawn scale.
+TEST(EnterLinkDpi, SizeFontAndCursorFollowTheDpi) {
+    struct row {
+        UINT dpi;
+        int width, height, fontHeight, cursorSize;
+        UINT cursorId;
+    };
+    const row rows[] = {
+        {96, 80, 20, 12, 32, IDC_CURSOR_LINK},
+        {120, 100, 25, 15, 40, IDC_CURSOR_LINK_125},
+        {144, 120, 30, 18, 48, IDC_CURSOR_LINK_150},
+        {192, 160, 40, 24, 64, IDC_CURSOR_LINK_200},
+    };
+    CDialog popup(IDD_INFORMATION_DLG);
+    ASSERT_TRUE(popup.Create());
+    LinkLabel label;
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.dpi);
+        SetupEnterLink(popup.GetSafeHwnd(), label, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), r.dpi);
+        ASSERT_NE(label.hwnd, nullptr);
+        RECT place{}, rect{};
+        ::GetWindowRect(::GetDlgItem(popup.GetSafeHwnd(), IDC_STATIC_LINK), &place);
+        ::GetWindowRect(label.hwnd, &rect);
+        EXPECT_EQ(rect.left, place.left);
+        EXPECT_EQ(rect.top, place.top);
+        EXPECT_EQ(rect.right - rect.left, r.width);
+        EXPECT_EQ(rect.bottom - rect.top, r.height);
+        LOGFONTW font{};
+        ::GetObjectW(label.font.get(), sizeof font, &font);
+        EXPECT_EQ(font.lfHeight, r.fontHeight);
+
+        ICONINFO info{};
+        ASSERT_TRUE(::GetIconInfo(label.cursor, &info));
+        BITMAP bits{};
+        ::GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bits, &bits);
+        if (info.hbmColor) ::DeleteObject(info.hbmColor);
+        ::DeleteObject(info.hbmMask);
+        EXPECT_EQ(bits.bmWidth, r.cursorSize);
+        // Shared: the same handle every time, never destroyed by the label.
+        const HCURSOR again = static_cast<HCURSOR>(::LoadImageW(
+            ::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(r.cursorId), IMAGE_CURSOR, 0, 0, LR_SHARED));
+        if (r.dpi != 96) {
+            EXPECT_EQ(label.cursor, again);
+        }
+    }
+    // Simplified Chinese keeps its narrower label at any DPI.
+    SetupEnterLink(popup.GetSafeHwnd(), label, 0x0804, 144);
+    RECT rect{};
+    ::GetWindowRect(label.hwnd, &rect);
+    EXPECT_EQ(rect.right - rect.left, 75);
+}
+
 // ---- OpenCurrentLink ----
 
 struct ShellCall {

@@ -1,6 +1,7 @@
 // The popup window driven the way the main window and the user drive it.
 #include <windows.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -222,6 +223,161 @@ TEST_F(PopupTest, EnglishFonts) {
         EXPECT_EQ(info.lfWeight, FW_BOLD) << r.id;
         EXPECT_STREQ(info.lfFaceName, L"Arial") << r.id;
     }
+}
+
+// ---- DPI ----
+
+LONG FontHeight(HWND control) {
+    const auto font = reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0));
+    LOGFONTW info{};
+    if (!font || !::GetObjectW(font, sizeof info, &info)) return 0;
+    return info.lfHeight;
+}
+
+int IconWidth(HWND iconStatic) {
+    const auto icon = reinterpret_cast<HICON>(::SendMessageW(iconStatic, STM_GETICON, 0, 0));
+    ICONINFO info{};
+    if (!icon || !::GetIconInfo(icon, &info)) return 0;
+    BITMAP bits{};
+    ::GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bits, &bits);
+    if (info.hbmColor) ::DeleteObject(info.hbmColor);
+    ::DeleteObject(info.hbmMask);
+    return bits.bmWidth;
+}
+
+bool operator==(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// Everything of the popup that depends on the DPI.
+struct DpiLook {
+    RECT window;
+    std::map<int, RECT> items;  // in the popup's client coordinates
+    std::map<int, LONG> fonts;
+    RECT link;
+    bool linkVisible;
+    int icon;
+    int step;
+};
+
+class PopupDpiTest : public PopupTest {
+protected:
+    static constexpr int kIds[] = {IDC_STATIC_HEADING, IDC_EDIT_INFO, IDC_EDIT_TITLE, IDC_STATIC_LINE,
+                                   IDC_STATIC_LINK, IDC_BUTTON_CLOSE, IDC_BUTTON_PRE, IDC_BUTTON_NE,
+                                   IDC_STATIC_PAGE};
+    RECT ClientRect(HWND child) const {
+        RECT r{};
+        ::GetWindowRect(child, &r);
+        ::MapWindowPoints(HWND_DESKTOP, Popup(), reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    }
+    DpiLook Take() const {
+        DpiLook look{};
+        ::GetWindowRect(Popup(), &look.window);
+        for (const int id : kIds) {
+            look.items[id] = ClientRect(Item(id));
+            look.fonts[id] = FontHeight(Item(id));
+        }
+        look.link = ClientRect(g_pInformationDlg->Link().hwnd);
+        look.linkVisible = ::IsWindowVisible(g_pInformationDlg->Link().hwnd);
+        look.icon = IconWidth(::GetDlgItem(Popup(), -1));
+        look.step = g_pInformationDlg->Motion()->Step();
+        return look;
+    }
+    void ChangeDpi(UINT dpi, const RECT& suggested) const {
+        ::SendMessageW(Popup(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    }
+};
+
+// As Windows sends it when the popup's monitor changes its scale: every
+// control, font, face, the icon, the link label and the slide step take the
+// new DPI, the window the suggested rectangle; going back restores the
+// 96-DPI popup exactly, with no rounding drift.
+TEST_F(PopupDpiTest, DpiChangeRescalesEverythingAndGoingBackRestoresIt) {
+    ShowNewAlert(Alert(L"one", L"http://x/"));
+    StopTimers();
+    ASSERT_EQ(g_pInformationDlg->Dpi(), 96u);
+    const DpiLook before = Take();
+    EXPECT_EQ(before.icon, 32);
+    EXPECT_EQ(before.step, 5);
+    EXPECT_EQ(before.fonts.at(IDC_STATIC_HEADING), 18);
+
+    const int width = before.window.right - before.window.left;
+    const int height = before.window.bottom - before.window.top;
+    const RECT suggested{before.window.left - 100, before.window.top - 50,
+                         before.window.left - 100 + width * 3 / 2, before.window.top - 50 + height * 3 / 2};
+    ChangeDpi(144, suggested);
+    const DpiLook after = Take();
+    EXPECT_EQ(g_pInformationDlg->Dpi(), 144u);
+    EXPECT_TRUE(after.window == suggested);
+    const auto scaled = [](LONG v) { return static_cast<LONG>(::MulDiv(v, 3, 2)); };
+    for (const int id : kIds) {
+        SCOPED_TRACE(id);
+        const RECT& a = after.items.at(id);
+        const RECT& b = before.items.at(id);
+        EXPECT_EQ(a.left, scaled(b.left));
+        EXPECT_EQ(a.top, scaled(b.top));
+        if (id != IDC_BUTTON_CLOSE && id != IDC_BUTTON_PRE && id != IDC_BUTTON_NE) {
+            EXPECT_EQ(a.right, scaled(b.right));
+            EXPECT_EQ(a.bottom, scaled(b.bottom));
+        }
+    }
+    // Faces of the 150 % set; each button takes its face's size.
+    struct face {
+        int id, size;
+    };
+    for (const face f : {face{IDC_BUTTON_CLOSE, 36}, face{IDC_BUTTON_PRE, 24}, face{IDC_BUTTON_NE, 24}}) {
+        const RECT& r = after.items.at(f.id);
+        EXPECT_EQ(r.right - r.left, f.size) << f.id;
+        EXPECT_EQ(r.bottom - r.top, f.size) << f.id;
+    }
+    EXPECT_EQ(after.fonts.at(IDC_STATIC_HEADING), 27);
+    EXPECT_EQ(after.fonts.at(IDC_EDIT_TITLE), 26);
+    EXPECT_EQ(after.fonts.at(IDC_EDIT_INFO), 23);
+    // The counter had the dialog's font: now that font at 144 DPI.
+    EXPECT_EQ(after.fonts.at(IDC_STATIC_PAGE), scaled(before.fonts.at(IDC_STATIC_PAGE)));
+    EXPECT_EQ(after.link.left, after.items.at(IDC_STATIC_LINK).left);
+    EXPECT_EQ(after.link.top, after.items.at(IDC_STATIC_LINK).top);
+    EXPECT_EQ(after.link.right - after.link.left, 120);
+    EXPECT_EQ(after.link.bottom - after.link.top, 30);
+    EXPECT_TRUE(after.linkVisible);
+    EXPECT_EQ(after.icon, 48);
+    EXPECT_EQ(after.step, 8);
+    EXPECT_EQ(g_pInformationDlg->Motion()->Width(), width * 3 / 2);
+    EXPECT_EQ(g_pInformationDlg->Motion()->Height(), height * 3 / 2);
+
+    // The slide goes on in steps of the new size.
+    const int rise = g_pInformationDlg->Motion()->Rise();
+    Tick(10);
+    EXPECT_EQ(g_pInformationDlg->Motion()->Rise(), rise + 8);
+
+    // Paging keeps the label at its new size.
+    ShowNewAlert(Alert(L"two", L"http://y/"));
+    StopTimers();
+    RECT link = ClientRect(g_pInformationDlg->Link().hwnd);
+    EXPECT_EQ(link.right - link.left, 120);
+
+    ChangeDpi(96, before.window);
+    const DpiLook back = Take();
+    EXPECT_TRUE(back.window == before.window);
+    for (const int id : kIds) {
+        EXPECT_TRUE(back.items.at(id) == before.items.at(id)) << id;
+        EXPECT_EQ(back.fonts.at(id), before.fonts.at(id)) << id;
+    }
+    EXPECT_TRUE(back.link == before.link);
+    EXPECT_EQ(back.icon, 32);
+    EXPECT_EQ(back.step, 5);
+}
+
+TEST_F(PopupDpiTest, AHiddenLinkStaysHiddenAcrossADpiChange) {
+    ShowNewAlert(Alert(L"no link"));
+    StopTimers();
+    RECT r{};
+    ::GetWindowRect(Popup(), &r);
+    ChangeDpi(120, r);
+    ASSERT_NE(g_pInformationDlg->Link().hwnd, nullptr);
+    EXPECT_FALSE(::IsWindowVisible(g_pInformationDlg->Link().hwnd));
+    EXPECT_EQ(Take().icon, 40);
 }
 
 }  // namespace

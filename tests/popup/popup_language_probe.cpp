@@ -11,6 +11,7 @@
 
 #include "popup/alert_popup.hpp"
 #include "res/resource.h"
+#include "tests/popup/picture.hpp"
 
 namespace {
 
@@ -48,35 +49,6 @@ void Pump(DWORD ms) {
     }
 }
 
-bool SavePicture(HWND window, const std::wstring& path) {
-    RECT r{};
-    ::GetClientRect(window, &r);
-    const int w = r.right, h = r.bottom;
-    HDC source = ::GetDC(window);
-    HDC memory = ::CreateCompatibleDC(source);
-    BITMAPINFO bi{};
-    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-    void* bits = nullptr;
-    HBITMAP dib = ::CreateDIBSection(source, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = ::SelectObject(memory, dib);
-    ::BitBlt(memory, 0, 0, w, h, source, 0, 0, SRCCOPY);
-    ::GdiFlush();
-    const DWORD stride = ((w * 3 + 3) / 4) * 4;
-    const DWORD headers = sizeof(BITMAPFILEHEADER) + sizeof bi.bmiHeader;
-    const BITMAPFILEHEADER fh{0x4D42, headers + stride * h, 0, 0, headers};
-    bool saved = false;
-    if (FILE* f = _wfopen(path.c_str(), L"wb")) {
-        saved = fwrite(&fh, sizeof fh, 1, f) == 1 && fwrite(&bi.bmiHeader, sizeof bi.bmiHeader, 1, f) == 1 &&
-                fwrite(bits, stride * h, 1, f) == 1;
-        fclose(f);
-    }
-    ::SelectObject(memory, old);
-    ::DeleteObject(dib);
-    ::DeleteDC(memory);
-    ::ReleaseDC(window, source);
-    return saved;
-}
-
 int failures = 0;
 void Check(bool ok, const char* what) {
     std::printf("%s: %s\n", ok ? "ok" : "FAILED", what);
@@ -91,8 +63,7 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring heading = CodePoints(argv[2]);
     const std::wstring headingFace = CodePoints(argv[3]);
     const std::wstring textFace = CodePoints(argv[4]);
-    std::wstring picture = L"Z:";
-    for (const wchar_t* p = argv[5]; *p; ++p) picture += *p == L'/' ? L'\\' : *p;
+    const std::wstring picture = WindowsPath(argv[5]);
 
     Check(::GetSystemDefaultLangID() == language, "system language follows the locale");
 

@@ -127,5 +127,61 @@ TEST(SlideMotion, OtherTimersDoNothing) {
     EXPECT_EQ(motion.Rise(), 0);
 }
 
+// At a higher DPI the window is larger and every 5 pixels is one step at
+// that DPI: 6 at 120, 8 at 144, 10 at 192.
+TEST(SlideMotion, StepsMarginAndGapFollowTheDpi) {
+    struct row {
+        int width, height, step;
+    };
+    const row rows[] = {{330, 228, 5}, {413, 285, 6}, {495, 342, 8}, {660, 456, 10}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.step);
+        SlideMotion motion(r.width, r.height, r.step);
+        WindowPlacement top{};
+        RiseFully(motion, kScreen, &top);
+        EXPECT_EQ(motion.Rise() % r.step, 0);
+        EXPECT_EQ(top.x, 1920 - r.width - r.step);
+        const int gap = 1040 - (top.y + top.height);
+        EXPECT_GT(gap, r.step);
+        EXPECT_LE(gap, 2 * r.step);
+
+        motion.OnTimer(IDT_HIDE_DELAY, kScreen);
+        while (!motion.OnTimer(IDT_SLIDE_OUT, kScreen).clearAlerts) {
+        }
+        EXPECT_EQ(motion.Rise(), -r.step);
+    }
+}
+
+TEST(SlideMotion, ResizeKeepsTheCountOfStepsAndGoesOn) {
+    SlideMotion motion(330, 228);
+    for (int i = 0; i < 10; ++i) motion.OnTimer(IDT_SLIDE_IN, kScreen);
+    ASSERT_EQ(motion.Rise(), 50);
+
+    motion.Resize(495, 342, 8);  // to 144 DPI, ten steps up
+    EXPECT_EQ(motion.Rise(), 80);
+    EXPECT_EQ(motion.Width(), 495);
+    EXPECT_EQ(motion.Height(), 342);
+    const SlideStep step = motion.OnTimer(IDT_SLIDE_IN, kScreen);
+    ASSERT_TRUE(step.move);
+    EXPECT_EQ(motion.Rise(), 88);
+    EXPECT_EQ(step.move->x, 1920 - 495 - 8);
+    EXPECT_EQ(step.move->height, 342);
+
+    motion.Resize(330, 228, 5);  // and back: eleven steps of 5
+    EXPECT_EQ(motion.Rise(), 55);
+    WindowPlacement top{};
+    RiseFully(motion, kScreen, &top);
+    EXPECT_EQ(motion.Rise(), 235);  // where a rise at 96 DPI ends
+}
+
+TEST(SlideMotion, ANonPositiveStepFallsBackToFivePixels) {
+    for (const int bad : {0, -3}) {
+        SlideMotion motion(330, 228, bad);
+        EXPECT_EQ(motion.Step(), 5);
+        motion.Resize(330, 228, bad);
+        EXPECT_EQ(motion.Step(), 5);
+    }
+}
+
 }  // namespace
 }  // namespace korvanel
