@@ -78,7 +78,12 @@ int wmain(int argc, wchar_t** argv) {
     ShowNewAlert(alert);
     if (!g_pInformationDlg) return 3;
     const HWND popup = g_pInformationDlg->GetSafeHwnd();
-    Pump(2500);  // 47 steps of 20 ms, with room to spare
+    // The real timers: 47 to 57 steps of 20 ms, given room for a busy machine.
+    const auto& motion = *g_pInformationDlg->Motion();
+    for (const DWORD until = ::GetTickCount() + 15000;
+         motion.Rise() <= motion.Height() + motion.Step() && ::GetTickCount() < until;)
+        Pump(20);
+    Pump(100);  // the tick that starts the hold
 
     Check(TextOf(::GetDlgItem(popup, IDC_STATIC_HEADING)) == heading, "heading text");
     Check(FaceOf(::GetDlgItem(popup, IDC_STATIC_HEADING)) == headingFace, "heading face");
