@@ -44,6 +44,11 @@ make_prefix() {
 }
 make_prefix || { echo "run_at_dpi: no prefix for $dpi" >&2; exit 1; }
 
+# A server left by an interrupted run would hold the prefix; this run's
+# ends with it, also when the run is stopped.
+wineserver -k 9>&- 2>/dev/null || true
+trap 'wineserver -k 9>&- 2>/dev/null; exit 130' INT TERM
+
 # As in wine-session: a persistent server and the services started with no
 # stdio of ours, so nothing Wine leaves running holds CTest's pipe.
 setsid wineserver -f -p </dev/null >"$dpi_dir/wineserver.log" 2>&1 9>&- &
