@@ -45,7 +45,8 @@ std::string seconds_text(std::chrono::milliseconds timeout) {
 
 // An IPv6 literal needs brackets to keep its colons apart from the port.
 std::string with_port(const std::string& host, const std::string& port) {
-    return host.find(':') != std::string::npos ? "[" + host + "]:" + port : host + ":" + port;
+    const bool bare_ipv6 = host.find(':') != std::string::npos && !host.starts_with("[");
+    return bare_ipv6 ? "[" + host + "]:" + port : host + ":" + port;
 }
 
 std::string endpoint_text(const tcp::endpoint& endpoint) {

@@ -480,11 +480,14 @@ TEST(SendRequest, BracketsAnIpv6LiteralInTheHostHeader) {
     } catch (const std::exception&) {
         GTEST_SKIP() << "no IPv6 loopback here";
     }
-    const run_result r = run({"--host", "::1", "--port", std::to_string(server->port()), "--title", "T", "--info", "I"});
-    ASSERT_EQ(r.code, exit_ok) << r.err;
-    EXPECT_NE(server->received().find("\r\nHost: [::1]:" + std::to_string(server->port()) + "\r\n"),
-              std::string::npos)
-        << server->received();
+    for (const char* host : {"::1", "[::1]"}) {
+        const run_result r = run({"--host", host, "--port", std::to_string(server->port()), "--title", "T", "--info", "I"});
+        ASSERT_EQ(r.code, exit_ok) << r.err;
+        EXPECT_NE(server->received().find("\r\nHost: [::1]:" + std::to_string(server->port()) + "\r\n"),
+                  std::string::npos)
+            << server->received();
+        server.emplace(http::testing::wire_reply(http::ph_reply::ok), "::1");
+    }
 }
 
 }  // namespace
