@@ -1,9 +1,9 @@
-# Boost (header-only parts), JsonCpp and GoogleTest, for both builds.
+# Boost (header-only parts), CLI11, JsonCpp and GoogleTest, for both builds.
 #
 # Natively they come from Debian's -dev packages. For Windows the same Boost
-# headers are used through an include directory holding only a link to them
-# (adding /usr/include itself would pull in Linux headers), JsonCpp is built
-# from Debian's source package and GoogleTest from /usr/src/googletest.
+# and CLI11 headers are used through an include directory holding only links
+# to them (adding /usr/include itself would pull in Linux headers), JsonCpp is
+# built from Debian's source package and GoogleTest from /usr/src/googletest.
 
 if(WIN32)
     set(boost_link_dir ${CMAKE_BINARY_DIR}/boost-include)
@@ -14,6 +14,15 @@ if(WIN32)
     add_library(korvanel_boost INTERFACE)
     target_include_directories(korvanel_boost SYSTEM INTERFACE ${boost_link_dir})
     target_link_libraries(korvanel_boost INTERFACE ws2_32 mswsock)
+
+    if(NOT EXISTS /usr/include/CLI/CLI.hpp)
+        message(FATAL_ERROR "CLI11 headers missing in /usr/include/CLI: run scripts/setup")
+    endif()
+    if(NOT EXISTS ${boost_link_dir}/CLI)
+        file(CREATE_LINK /usr/include/CLI ${boost_link_dir}/CLI SYMBOLIC)
+    endif()
+    add_library(korvanel_cli11 INTERFACE)
+    target_include_directories(korvanel_cli11 SYSTEM INTERFACE ${boost_link_dir})
 
     if(NOT EXISTS ${KORVANEL_DEPS_DIR}/jsoncpp/CMakeLists.txt)
         message(FATAL_ERROR "JsonCpp sources missing in ${KORVANEL_DEPS_DIR}: run scripts/setup")
@@ -45,6 +54,10 @@ else()
     target_link_libraries(korvanel_boost INTERFACE Boost::headers)
     find_package(Threads REQUIRED)
     target_link_libraries(korvanel_boost INTERFACE Threads::Threads)
+
+    find_package(CLI11 REQUIRED CONFIG)
+    add_library(korvanel_cli11 INTERFACE)
+    target_link_libraries(korvanel_cli11 INTERFACE CLI11::CLI11)
 
     find_package(jsoncpp REQUIRED CONFIG)
     add_library(korvanel_jsoncpp INTERFACE)

@@ -2,10 +2,9 @@
 
 #include "framework/dpi.hpp"
 #include "res/resource.h"
+#include "service/web_link.hpp"
 
 #include <shellapi.h>
-
-#include <cwctype>
 
 std::wstring g_strCurrentLink;
 
@@ -23,19 +22,6 @@ constexpr COLORREF kLinkBlue = RGB(0, 0, 255);
 constexpr int kLabelHeight = 20;
 constexpr int kFontHeight = 12;
 
-bool StartsWithNoCase(std::wstring_view text, std::wstring_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (std::towlower(text[i]) != prefix[i]) return false;
-    return true;
-}
-
-void Trim(std::wstring& text) {
-    while (!text.empty() && std::iswspace(text.back())) text.pop_back();
-    size_t first = 0;
-    while (first < text.size() && std::iswspace(text[first])) ++first;
-    text.erase(0, first);
-}
 }  // namespace
 
 ShellOpen SetShellOpen(ShellOpen open) {
@@ -111,26 +97,12 @@ void SetupEnterLink(HWND popup, LinkLabel& label, LANGID language, UINT dpi) {
     CreateLinkLabel(params, label);  // no label is a valid outcome
 }
 
-bool IsOpenableLink(std::wstring_view link) {
-    // Quotes and control characters could break out of a handler's command
-    // line; a real address carries them percent-encoded.
-    for (wchar_t c : link)
-        if (c == L'"' || c < 0x20 || (c >= 0x7F && c <= 0x9F)) return false;
-    for (std::wstring_view scheme : {std::wstring_view(L"http://"), std::wstring_view(L"https://")}) {
-        if (StartsWithNoCase(link, scheme)) {
-            const std::wstring_view rest = link.substr(scheme.size());
-            return !rest.empty() && rest.front() != L'/' && rest.front() != L'\\';
-        }
-    }
-    return false;
-}
-
 void OpenCurrentLink(int) {
-    Trim(g_strCurrentLink);
+    korvanel::TrimLink(g_strCurrentLink);
     if (g_strCurrentLink.empty()) return;
     // Links come from the network: only web addresses, never programs,
     // files or shares.
-    if (!IsOpenableLink(g_strCurrentLink)) {
+    if (!korvanel::IsOpenableLink(g_strCurrentLink)) {
         g_linkLog(L"OpenCurrentLink: not a web address, not opened: " + g_strCurrentLink);
         return;
     }

@@ -32,8 +32,7 @@ void SetupEnterLink(HWND popup, LinkLabel& label, LANGID language, UINT dpi);
 // an absolute http:// or https:// address; anything else leaves a log line.
 void OpenCurrentLink(int);
 
-// Whether a (trimmed) link may be handed to the shell.
-bool IsOpenableLink(std::wstring_view link);
+// (Which links are web addresses is decided in service/web_link.hpp.)
 
 // Seams: the shell call (ShellExecuteW "open" by default; returns its
 // result) and where the refusal line goes (nowhere until the application

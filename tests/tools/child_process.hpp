@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,5 +26,9 @@ inline std::string korvanel_send_relative() {
 }
 
 child_result run_korvanel_send(const std::vector<std::string>& args);
+
+// Sets (or, with no value, removes) a variable of this process's
+// environment, which the tool started next inherits.
+void set_variable(const std::string& name, const std::optional<std::string>& value);
 
 }  // namespace korvanel::send::testing

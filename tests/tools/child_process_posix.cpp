@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -57,6 +58,14 @@ child_result run_korvanel_send(const std::vector<std::string>& args) {
     result.err = slurp(err);
     fs::remove_all(dir);
     return result;
+}
+
+void set_variable(const std::string& name, const std::optional<std::string>& value) {
+    if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+    } else {
+        unsetenv(name.c_str());
+    }
 }
 
 }  // namespace korvanel::send::testing

@@ -124,4 +124,8 @@ child_result run_korvanel_send(const std::vector<std::string>& args) {
     return result;
 }
 
+void set_variable(const std::string& name, const std::optional<std::string>& value) {
+    ::SetEnvironmentVariableW(wide(name).c_str(), value ? wide(*value).c_str() : nullptr);
+}
+
 }  // namespace korvanel::send::testing

@@ -4,6 +4,8 @@
 #include <json/reader.h>
 #include <json/value.h>
 
+#include "service/message_decoder.hpp"
+
 namespace korvanel::send {
 namespace {
 
@@ -14,15 +16,17 @@ Json::Value parse(const std::string& document) {
     return root;
 }
 
-TEST(BuildDocument, HoldsTheGivenPartsOnly) {
+TEST(BuildDocument, HoldsTheGivenPartsOnlyOnOneLine) {
     send_options o;
     o.title = "T";
     o.info = "I";
-    EXPECT_EQ(build_document(o), R"({"MsgType":"Notification","Title":"T","Info":"I"})");
+    EXPECT_EQ(build_document(o), R"({"Info":"I","MsgType":"Notification","Title":"T"})");
 
     o.link = "http://h/";
     o.guid = "6F9619FF-8B86-D011-B42D-00C04FC964FF";
-    const Json::Value root = parse(build_document(o));
+    const std::string document = build_document(o);
+    EXPECT_EQ(document.find('\n'), std::string::npos) << document;
+    const Json::Value root = parse(document);
     EXPECT_EQ(root.getMemberNames(),
               (std::vector<std::string>{"FunctionGuid", "Info", "Link", "MsgType", "Title"}));
     EXPECT_EQ(root["Link"].asString(), "aHR0cDovL2gv");
@@ -40,23 +44,25 @@ TEST(BuildDocument, EmptyPartsStayPresentAndEmpty) {
     }
 }
 
-TEST(BuildRequest, OnePostWithTheExactBodyLength) {
-    const std::string body = "{\"Title\":\"\xE9\x80\x9A\xE7\x9F\xA5\"}";  // 通知: 6 bytes, 2 chars
-    const std::string request = build_request("desk-17", "8086", body);
-    EXPECT_EQ(request,
-              "POST / HTTP/1.0\r\n"
-              "Host: desk-17:8086\r\n"
-              "User-Agent: korvanel-send\r\n"
-              "Content-Type: application/json; charset=utf-8\r\n"
-              "Content-Length: 18\r\n"
-              "\r\n" +
-                  body);
-    EXPECT_EQ(body.size(), 18u);
-}
+TEST(BuildDocument, EveryByteOfTheTextsReachesTheDispatcher) {
+    std::string text;
+    for (int c = 1; c < 128; ++c) text += static_cast<char>(c);
+    text += "\xE9\x80\x9A\xE7\x9F\xA5 \xF0\x9F\x94\x94";  // 通知 🔔
+    send_options o;
+    o.title = text;
+    o.info = "\"quoted\" \\ </script>";
+    o.link = "https://\xE4\xBE\x8B\xE3\x81\x88.jp/?q=\"x\"";
+    o.guid = text;
+    const std::string document = build_document(o);
+    // UTF-8 is written as it is, not as \u escapes.
+    EXPECT_NE(document.find("\xE9\x80\x9A\xE7\x9F\xA5"), std::string::npos) << document;
 
-TEST(BuildRequest, BracketsAnIpv6Literal) {
-    const std::string request = build_request("::1", "8086", "{}");
-    EXPECT_NE(request.find("\r\nHost: [::1]:8086\r\n"), std::string::npos) << request;
+    const DecodedMessage decoded = DecodeMessage(document);
+    ASSERT_EQ(decoded.kind, DecodedMessage::Kind::Notification);
+    EXPECT_EQ(decoded.title, o.title);
+    EXPECT_EQ(decoded.info, o.info);
+    EXPECT_EQ(decoded.link, *o.link);
+    EXPECT_EQ(decoded.functionGuid, *o.guid);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "child_process.hpp"
+#include "scripted_server.hpp"
 #include "service/message_decoder.hpp"
 #include "tests/http/loopback_client.hpp"
 #include "tools/command.hpp"
@@ -38,6 +39,25 @@ TEST(SendProcess, DeliversCjkArgumentsAndReportsExitCodes) {
     const testing::child_result usage = testing::run_korvanel_send({"--title"});
     EXPECT_EQ(usage.exit_code, exit_usage);
     EXPECT_NE(usage.err.find("usage: korvanel-send"), std::string::npos) << usage.err;
+}
+
+// The environment as the real process reads it: a host and a token for
+// every send that names none.
+TEST(SendProcess, TakesHostAndTokenFromTheEnvironment) {
+    const testing::scripted_server server(http::testing::wire_reply(http::ph_reply::ok));
+    testing::set_variable("KORVANEL_HOST", "127.0.0.1");
+    testing::set_variable("KORVANEL_TOKEN", "t0ken");
+    const testing::child_result sent = testing::run_korvanel_send(
+        {"--port", std::to_string(server.port()), "--title", "T", "--info", "I"});
+    testing::set_variable("KORVANEL_HOST", std::nullopt);
+    testing::set_variable("KORVANEL_TOKEN", std::nullopt);
+    ASSERT_EQ(sent.exit_code, exit_ok) << sent.err;
+    EXPECT_NE(server.received().find("\r\nAuthorization: Bearer t0ken\r\n"), std::string::npos)
+        << server.received();
+
+    const testing::child_result version = testing::run_korvanel_send({"--version"});
+    EXPECT_EQ(version.exit_code, exit_ok);
+    EXPECT_EQ(version.out.rfind("korvanel-send ", 0), 0u) << version.out;
 }
 
 }  // namespace

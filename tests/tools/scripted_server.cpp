@@ -7,8 +7,8 @@ namespace korvanel::send::testing {
 
 using boost::asio::ip::tcp;
 
-scripted_server::scripted_server(std::optional<std::string> answer)
-    : acceptor_(io_, tcp::endpoint(boost::asio::ip::make_address_v4("127.0.0.1"), 0)),
+scripted_server::scripted_server(std::optional<std::string> answer, const std::string& address)
+    : acceptor_(io_, tcp::endpoint(boost::asio::ip::make_address(address), 0)),
       socket_(io_),
       answer_(std::move(answer)) {
     port_ = acceptor_.local_endpoint().port();

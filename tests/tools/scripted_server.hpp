@@ -15,7 +15,7 @@ namespace korvanel::send::testing {
 // connection open and says nothing until it is destroyed.
 class scripted_server {
 public:
-    explicit scripted_server(std::optional<std::string> answer);
+    explicit scripted_server(std::optional<std::string> answer, const std::string& address = "127.0.0.1");
     ~scripted_server();
     scripted_server(const scripted_server&) = delete;
     scripted_server& operator=(const scripted_server&) = delete;

@@ -1,8 +1,6 @@
 #include "tools/text.hpp"
 
 #include <gtest/gtest.h>
-#include <json/reader.h>
-#include <json/value.h>
 
 #include <string>
 
@@ -77,29 +75,6 @@ TEST(FindInvalidUtf8, ReportsTheFirstBadByte) {
     }
 }
 
-TEST(JsonQuote, EscapesWhatJsonRequires) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"", R"("")"},
-        {"plain", R"("plain")"},
-        {R"(say "hi")", R"("say \"hi\"")"},
-        {R"(C:\dir\)", R"("C:\\dir\\")"},
-        {"a\nb\rc\td\be\ff", R"("a\nb\rc\td\be\ff")"},
-        {std::string("\x00\x01\x1F", 3), R"("\u0000\u0001\u001f")"},
-        {"/ \x7F \xE4\xBE\x8B", "\"/ \x7F \xE4\xBE\x8B\""},  // kept as they are
-    };
-    for (const auto& [text, quoted] : cases) EXPECT_EQ(json_quote(text), quoted);
-}
-
-TEST(JsonQuote, EveryAsciiByteSurvivesAJsonParse) {
-    std::string text;
-    for (int c = 0; c < 128; ++c) text += static_cast<char>(c);
-    text += "\xE9\x80\x9A\xE7\x9F\xA5 \xF0\x9F\x94\x94";  // 通知 🔔
-    Json::Value parsed;
-    Json::Reader reader;
-    ASSERT_TRUE(reader.parse("[" + json_quote(text) + "]", parsed));
-    EXPECT_EQ(parsed[0].asString(), text);
-}
-
 TEST(Utf8FromUtf16, ConvertsAndMarksLoneSurrogates) {
     struct conversion {
         std::u16string wide;
@@ -120,6 +95,15 @@ TEST(Utf8FromUtf16, ConvertsAndMarksLoneSurrogates) {
         EXPECT_EQ(utf8, c.utf8);
         EXPECT_EQ(!find_invalid_utf8(utf8).has_value(), c.valid);
     }
+}
+
+TEST(WideFromUtf8, GivesThePlatformsWideText) {
+    EXPECT_EQ(wide_from_utf8(""), L"");
+    EXPECT_EQ(wide_from_utf8("http://a/"), L"http://a/");
+    EXPECT_EQ(wide_from_utf8("\xC3\xA9\xE4\xBE\x8B\xE3\x80\x80"), L"\u00E9\u4F8B\u3000");
+    // Past the BMP: a surrogate pair where wchar_t is 16 bits wide.
+    EXPECT_EQ(wide_from_utf8("\xF0\x9F\x94\x94"), L"\U0001F514");
+    EXPECT_EQ(wide_from_utf8(std::string("a\0b", 3)), std::wstring(L"a\0b", 3));
 }
 
 }  // namespace
