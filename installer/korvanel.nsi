@@ -183,10 +183,14 @@ FunctionEnd
 !insertmacro DEFINE_STOP_KORVANEL "un."
 
 ; Pops an option's name ("/SENDERS=") and returns its value from the command
-; line: what follows up to the next blank, or up to the closing quote when
-; it begins with one. Sets the error flag when the option is not there.
-; FileFunc's GetOptions would end the value at its first "/", which every
-; CIDR block has. Names compare without case, as StrCmp does.
+; line, in any of the forms a command line may carry it:
+;   /SENDERS=a,b      up to the next blank
+;   /SENDERS="a, b"   within the quotes (typed in a command prompt)
+;   "/SENDERS=a, b"   within the quotes (made by tools that quote each
+;                     argument with a blank in it)
+; Sets the error flag when the option is not there. FileFunc's GetOptions
+; would end the value at its first "/", which every CIDR block has. Names
+; compare without case, as StrCmp does.
 Function GetOptionValue
   Exch $R1 ; name
   Push $R0
@@ -194,10 +198,11 @@ Function GetOptionValue
   Push $R3
   Push $R4
   Push $R5
+  Push $R6
   ${GetParameters} $R0
   StrCpy $R0 " $R0"
-  StrCpy $R1 " $R1"
   StrLen $R2 $R1
+  IntOp $R2 $R2 + 1
   StrCpy $R3 0
   ClearErrors
   ${Do}
@@ -207,15 +212,26 @@ Function GetOptionValue
       StrCpy $R1 ""
       ${Break}
     ${EndIf}
-    ${If} $R4 == $R1
-      IntOp $R3 $R3 + $R2
-      StrCpy $R0 $R0 "" $R3
+    ; $R5: what ends the value; empty while no form matches here.
+    StrCpy $R5 ""
+    ${If} $R4 == " $R1"
       StrCpy $R5 " "
-      StrCpy $R4 $R0 1
-      ${If} $R4 == '"'
+      IntOp $R3 $R3 + $R2
+      StrCpy $R6 $R0 1 $R3
+      ${If} $R6 == '"'
         StrCpy $R5 '"'
-        StrCpy $R0 $R0 "" 1
+        IntOp $R3 $R3 + 1
       ${EndIf}
+    ${Else}
+      IntOp $R6 $R2 + 1
+      StrCpy $R4 $R0 $R6 $R3
+      ${If} $R4 == ' "$R1'
+        StrCpy $R5 '"'
+        IntOp $R3 $R3 + $R6
+      ${EndIf}
+    ${EndIf}
+    ${If} $R5 != ""
+      StrCpy $R0 $R0 "" $R3
       StrCpy $R3 0
       ${Do}
         StrCpy $R4 $R0 1 $R3
@@ -228,6 +244,7 @@ Function GetOptionValue
     ${EndIf}
     IntOp $R3 $R3 + 1
   ${Loop}
+  Pop $R6
   Pop $R5
   Pop $R4
   Pop $R3

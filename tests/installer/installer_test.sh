@@ -231,6 +231,29 @@ done
 check "refused options leave no policy" eval '! reg_key_exists "$policy_key"'
 check_netsh "refused options leave the firewall alone" ""
 
+# The forms an option takes on a command line, given literally through a
+# batch file (Wine would quote arguments its own way): quotes around the
+# value, around the whole option, and other letter case.
+run_literal() { # COMMAND_LINE: as typed in a command prompt
+    printf '%s\r\n' '@echo off' "$1" 'exit /b %errorlevel%' >"$WINEPREFIX/drive_c/korvanel-test.cmd"
+    win 300 cmd /c 'C:\korvanel-test.cmd'
+}
+cp "$work/korvanel-setup.exe" "$WINEPREFIX/drive_c/korvanel-test-setup.exe"
+for case in '/SENDERS="10.1.0.0/16, 192.0.2.5"|10.1.0.0/16\0192.0.2.5' \
+    '"/SENDERS=10.1.0.0/16, 192.0.2.6"|10.1.0.0/16\0192.0.2.6' \
+    '/senders=192.0.2.7 /S|192.0.2.7'; do
+    option=${case%|*}
+    run_literal "C:\korvanel-test-setup.exe /S $option"
+    check "$option: exit 0 (was $last_status)" [ "$last_status" -eq 0 ]
+    check "$option: AllowedSenders ${case#*|}" \
+        [ "$(reg_value "$policy_key" AllowedSenders)" = "REG_MULTI_SZ ${case#*|}" ]
+done
+run_literal 'C:\korvanel-test-setup.exe /S /SENDERS="10.1.0.0/16, 192.0.2.5,"'
+check "a quoted list with an empty entry is refused too (exit $last_status)" [ "$last_status" -eq 2 ]
+rm -f "$WINEPREFIX/drive_c/korvanel-test.cmd" "$WINEPREFIX/drive_c/korvanel-test-setup.exe"
+take_netsh_calls >/dev/null
+remove_policy
+
 senders=10.1.0.0/16,192.0.2.5
 token='Zk9-._~+/token='
 win 300 "$work/korvanel-setup.exe" /S "/SENDERS=$senders" "/TOKEN=$token" /PUBLIC

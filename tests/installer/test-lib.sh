@@ -8,9 +8,9 @@ check() { # DESCRIPTION COMMAND...: one assertion
     what=$1
     shift
     if "$@"; then
-        echo "ok: $what"
+        printf 'ok: %s\n' "$what"
     else
-        echo "FAIL: $what" >&2
+        printf 'FAIL: %s\n' "$what" >&2
         failures=$((failures + 1))
     fi
 }
