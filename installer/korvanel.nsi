@@ -272,7 +272,7 @@ Function ReadOptions
   Call GetOptionValue
   Pop $0
   ${IfNot} ${Errors}
-    System::Call '$PLUGINSDIR\korvanel-setup.dll::CheckSenders(w r0, w .r1, i ${NSIS_MAX_STRLEN}) i.r2'
+    System::Call '$PLUGINSDIR\korvanel-setup.dll::CheckSenders(w r0, w .r1, i ${NSIS_MAX_STRLEN}) i.r2 ?u'
     ${If} $2 != 0
       !insertmacro REFUSE "/SENDERS= refused: $1"
     ${EndIf}
@@ -283,7 +283,7 @@ Function ReadOptions
   Call GetOptionValue
   Pop $0
   ${IfNot} ${Errors}
-    System::Call '$PLUGINSDIR\korvanel-setup.dll::CheckToken(w r0, w .r1, i ${NSIS_MAX_STRLEN}) i.r2'
+    System::Call '$PLUGINSDIR\korvanel-setup.dll::CheckToken(w r0, w .r1, i ${NSIS_MAX_STRLEN}) i.r2 ?u'
     ${If} $2 != 0
       !insertmacro REFUSE "/TOKEN= refused: $1"
     ${EndIf}
