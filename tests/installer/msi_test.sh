@@ -53,7 +53,12 @@ remove_installation() {
     rm -rf "$install_dir"
     return 0
 }
-trap 'status=$?; [ $status -eq 0 ] || remove_installation; remove_policy; restore_netsh; exit $status' EXIT
+# Wine's msi removes a key together with the last value it removes from it,
+# so in this prefix, where Korvanel's is the only Run value, the uninstall
+# takes the Run key with it (on Windows the key holds other values).
+# Programs that other tests start here need the key to register themselves.
+keep_run_key() { win 60 reg add "$run_key" /f /reg:64; return 0; }
+trap 'status=$?; [ $status -eq 0 ] || remove_installation; keep_run_key; remove_policy; restore_netsh; exit $status' EXIT
 trap 'exit 130' INT TERM
 
 runs=0
