@@ -61,13 +61,26 @@ sign_file() { # FILE DESCRIPTION
     *.pfx | *.p12) set -- "$@" -pkcs12 "$SIGN_CERT" ;;
     *) set -- "$@" -certs "$SIGN_CERT" -key "$SIGN_KEY" ;;
     esac
-    [ -n "${SIGN_PASS:-}" ] && set -- "$@" -pass "$SIGN_PASS"
+    # The password through a file only we can read: a command line is
+    # visible to every process on the machine.
+    local pass_file=
+    if [ -n "${SIGN_PASS:-}" ]; then
+        pass_file=$(mktemp)
+        chmod 600 "$pass_file"
+        printf '%s' "$SIGN_PASS" >"$pass_file"
+        set -- "$@" -readpass "$pass_file"
+    fi
     [ -n "${SIGN_TIMESTAMP:-}" ] && set -- "$@" -ts "$SIGN_TIMESTAMP"
-    local file=$1 description=$2
+    local file=$1 description=$2 status=0
     shift 2
     osslsigncode sign "$@" -h sha256 -n "$description" -i "https://korvanel.invalid/" \
-        -in "$file" -out "$file.signed" >"$file.sign-log" 2>&1 ||
-        { cat "$file.sign-log" >&2; rm -f "$file.signed" "$file.sign-log"; return 1; }
+        -in "$file" -out "$file.signed" >"$file.sign-log" 2>&1 || status=$?
+    [ -z "$pass_file" ] || rm -f "$pass_file"
+    if [ $status -ne 0 ]; then
+        cat "$file.sign-log" >&2
+        rm -f "$file.signed" "$file.sign-log"
+        return 1
+    fi
     rm -f "$file.sign-log"
     mv -f "$file.signed" "$file"
 }

@@ -6,10 +6,10 @@
 
 .PHONY: package
 
-SIGNING := SIGN_CERT="$(SIGN_CERT)" SIGN_KEY="$(SIGN_KEY)" SIGN_PASS="$(SIGN_PASS)" \
-           SIGN_TIMESTAMP="$(SIGN_TIMESTAMP)"
+# Through the environment, so that a password never shows in make's echo.
+export SIGN_CERT SIGN_KEY SIGN_PASS SIGN_TIMESTAMP
 
 package: setup $(WINDOWS)/build.ninja
 	cmake --build $(WINDOWS) --target korvanel korvanel-send korvanel-setup -j $(JOBS)
-	$(SIGNING) installer/make-installer $(WINDOWS) $(WINDOWS)/korvanel-setup.exe
-	$(SIGNING) installer/make-msi $(WINDOWS) $(WINDOWS)/korvanel.msi
+	installer/make-installer $(WINDOWS) $(WINDOWS)/korvanel-setup.exe
+	installer/make-msi $(WINDOWS) $(WINDOWS)/korvanel.msi

@@ -4,7 +4,8 @@
 # With a throw-away CA and a code-signing certificate from it: the setup,
 # the MSI and the programs inside the MSI are signed, and the signatures
 # hold against that CA and not against another. Without a certificate both
-# packages build, unsigned. A certificate without its key is refused.
+# packages build, unsigned. A key with a password opens with SIGN_PASS and
+# not with a wrong one. A certificate without its key is refused.
 # (The installed programs and uninstaller of the NSIS setup are checked by
 # the installer test, which installs a signed setup.)
 set -u
@@ -44,6 +45,18 @@ for file in korvanel-setup.exe korvanel.msi files/Korvanel/korvanel.exe files/Ko
     check "$file does not verify against another CA" eval '! signed_by "${path:-$work/signed/$file}" "$work/other-ca.pem"'
 done
 check "the signer is the test certificate" grep -q "Korvanel test signer" "$work/verify.log"
+
+# --- a key with a password ----------------------------------------------
+openssl pkcs8 -topk8 -in "$SIGN_KEY" -out "$work/key-with-password.pem" -passout pass:test-password \
+    >/dev/null 2>&1 || fatal "cannot encrypt the test key"
+SIGN_KEY="$work/key-with-password.pem" SIGN_PASS=test-password \
+    "$root/installer/make-msi" "$work" "$work/password/korvanel.msi" >"$work/build.log" 2>&1
+check "SIGN_PASS opens a key with a password" signed_by "$work/password/korvanel.msi" "$ca"
+SIGN_KEY="$work/key-with-password.pem" SIGN_PASS=wrong \
+    "$root/installer/make-msi" "$work" "$work/password/wrong.msi" >"$work/build.log" 2>&1
+status=$?
+check "a wrong SIGN_PASS fails the build (exit $status)" [ "$status" -ne 0 ]
+check "and leaves no MSI" [ ! -e "$work/password/wrong.msi" ]
 
 # --- not signed --------------------------------------------------------
 unset SIGN_CERT SIGN_KEY
