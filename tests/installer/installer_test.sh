@@ -1,30 +1,33 @@
 #!/bin/sh
-# installer_test.sh SOURCE_DIR KORVANEL_EXE KORVANEL_SEND_EXE WORK_DIR
+# installer_test.sh SOURCE_DIR KORVANEL_EXE KORVANEL_SEND_EXE SETUP_DLL NETSH_RECORDER WORK_DIR
 #
-# Builds the installer from the given programs, then, in the test Wine
-# prefix: silent install -> files, autostart value and Add/Remove Programs
-# entry present; the installed program starts and takes a POST from the
-# installed korvanel-send; silent uninstall -> the program ended, files and
-# registry entries gone, the logs in C:\Client_log kept.
+# Builds the setup from the given files, signed with a throw-away
+# certificate, then, in the test Wine prefix with a recorder in place of
+# netsh.exe: silent install -> files (signed), autostart value, Add/Remove
+# Programs entry and firewall rule present; the installed program starts
+# and takes a POST from the installed korvanel-send; a reinstall replaces
+# the rule rather than adding a second; silent uninstall -> the program
+# ended, files, registry entries and rule gone, the logs in C:\Client_log
+# kept. Then the sender policy: wrong options refused before anything is
+# done, good ones written (and kept by a reinstall without them and by
+# the uninstall), the rule scoped to the senders.
 # Every wait is bounded; on failure whatever the test installed or started
 # is removed again, so that the next run starts clean.
 set -u
 
-[ $# -eq 4 ] || { echo "usage: $0 SOURCE_DIR KORVANEL_EXE KORVANEL_SEND_EXE WORK_DIR" >&2; exit 2; }
+[ $# -eq 6 ] || { echo "usage: $0 SOURCE_DIR KORVANEL_EXE KORVANEL_SEND_EXE SETUP_DLL NETSH_RECORDER WORK_DIR" >&2; exit 2; }
 abs() { (cd "$(dirname "$1")" && echo "$(pwd)/$(basename "$1")"); }
 root=$(abs "$1")
 korvanel_exe=$(abs "$2")
 send_exe=$(abs "$3")
-work=$4
-
-"$root/scripts/wine-session" start || { echo "FAIL: no Wine session" >&2; exit 1; }
-KORVANEL_ROOT=$root
-. "$root/scripts/wine-env"
-unset LC_ALL LC_CTYPE LANGUAGE
-export LANG=C.UTF-8
+setup_dll=$(abs "$4")
+netsh_recorder=$(abs "$5")
+work=$6
 
 rm -rf "$work"
 mkdir -p "$work"
+. "$root/tests/installer/test-lib.sh"
+start_wine_session
 # reg.exe is looked up in the current folder first; this one has none.
 cd "$work"
 
@@ -34,52 +37,6 @@ run_key='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Run'
 uninstall_key='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Korvanel'
 log_dir="$WINEPREFIX/drive_c/Client_log"
 program_pid=
-
-failures=0
-check() { # DESCRIPTION COMMAND...: one assertion
-    what=$1
-    shift
-    if "$@"; then
-        echo "ok: $what"
-    else
-        echo "FAIL: $what" >&2
-        failures=$((failures + 1))
-    fi
-}
-fatal() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
-# Runs a Windows program to its end, at most LIMIT seconds, its output in
-# files (never through a pipe: Wine's services would hold it open).
-win() { # LIMIT PROGRAM ARGS...
-    limit=$1
-    shift
-    last_out=$(mktemp "$work/wine-XXXXXX")
-    timeout -k 5 "$limit" "$root/scripts/wine-run" "$@" </dev/null >"$last_out" 2>"$last_out.err"
-    last_status=$?
-    return $last_status
-}
-
-# wait_for LIMIT COMMAND...: polls every 0.2 s until COMMAND succeeds.
-# COMMAND may wait_for in turn, hence the local deadline.
-wait_for() {
-    local deadline
-    deadline=$(($(date +%s) + $1))
-    shift
-    until "$@"; do
-        [ "$(date +%s)" -lt "$deadline" ] || return 1
-        sleep 0.2
-    done
-}
-
-# "TYPE DATA" of a registry value in the 64-bit view; fails when absent.
-reg_value() { # KEY NAME
-    win 60 reg query "$1" /v "$2" /reg:64 || return 1
-    tr -d '\r' <"$last_out" | sed -n "s/^ *$2 \{4\}\(REG_[A-Z_]*\) \{4\}\(.*\)\$/\1 \2/p" | grep .
-}
-reg_key_exists() { win 60 reg query "$1" /reg:64; }
 
 # Processes of this Wine prefix whose image is the installed korvanel.exe
 # (the Windows path is their argv[0]). Programs run by other tests from the
@@ -117,15 +74,22 @@ remove_installation() {
     fi
     return 0
 }
-trap 'status=$?; [ $status -eq 0 ] || remove_installation; exit $status' EXIT
+# The policy and the recorder go whatever happens: programs other tests
+# start in this prefix read the policy.
+trap 'status=$?; [ $status -eq 0 ] || remove_installation; remove_policy; restore_netsh; exit $status' EXIT
 trap 'exit 130' INT TERM
 
 remove_installation
+remove_policy
+install_netsh_recorder "$netsh_recorder"
 
 # --- build -------------------------------------------------------------
-KORVANEL_EXE=$korvanel_exe KORVANEL_SEND_EXE=$send_exe \
+make_test_certificate
+KORVANEL_EXE=$korvanel_exe KORVANEL_SEND_EXE=$send_exe KORVANEL_SETUP_DLL=$setup_dll \
+    SIGN_CERT="$work/pki/sign-cert.pem" SIGN_KEY="$work/pki/sign-key.pem" \
     "$root/installer/make-installer" "$work" "$work/korvanel-setup.exe" ||
     fatal "the installer does not build"
+check "the setup is signed" signed_by "$work/korvanel-setup.exe" "$work/pki/ca.pem"
 
 # --- silent install ----------------------------------------------------
 win 300 "$work/korvanel-setup.exe" /S
@@ -147,6 +111,17 @@ same_program() { # BUILT INSTALLED
 check "korvanel.exe installed as built" same_program "$korvanel_exe" "$install_dir/korvanel.exe"
 check "korvanel-send.exe installed as built" same_program "$send_exe" "$install_dir/korvanel-send.exe"
 check "uninstaller installed" [ -f "$install_dir/uninstall.exe" ]
+for file in korvanel.exe korvanel-send.exe uninstall.exe; do
+    check "installed $file is signed" signed_by "$install_dir/$file" "$work/pki/ca.pem"
+done
+# The policy DLL is the setup's own; it is not installed.
+check "only the programs and the uninstaller installed" \
+    [ "$(ls "$install_dir" | sort | tr '\n' ' ')" = "korvanel-send.exe korvanel.exe uninstall.exe " ]
+
+check_netsh "the install adds the firewall rule, deleting an old one first" \
+    "$fw_delete
+$(fw_add domain,private any)"
+check "no sender policy without /SENDERS= or /TOKEN=" eval '! reg_key_exists "$policy_key"'
 
 check "Run value Korvanel is REG_EXPAND_SZ with the full path" \
     [ "$(reg_value "$run_key" Korvanel)" = "REG_EXPAND_SZ $install_dir_win\\korvanel.exe" ]
@@ -219,7 +194,13 @@ check_program_ended_cleanly
 check "korvanel.exe reinstalled" same_program "$korvanel_exe" "$install_dir/korvanel.exe"
 check "Run value kept" \
     [ "$(reg_value "$run_key" Korvanel)" = "REG_EXPAND_SZ $install_dir_win\\korvanel.exe" ]
+check_netsh "the reinstall replaces the firewall rule, never adds a second" \
+    "$fw_delete
+$(fw_add domain,private any)"
 start_program
+# Up, as at logon: a program still starting would register the Run value
+# again after the uninstall has removed it.
+check "the restarted Korvanel listens" wait_for 60 port_listening
 
 # --- silent uninstall --------------------------------------------------
 win 120 "$install_dir_win\\uninstall.exe" /S
@@ -237,6 +218,77 @@ uninstall_key_absent() { ! reg_key_exists "$uninstall_key"; }
 check "Run value removed" run_value_absent
 check "uninstall entry removed" uninstall_key_absent
 check "C:\\Client_log kept" logged
+check_netsh "the uninstall deletes the firewall rule" "$fw_delete"
 
-[ $failures -eq 0 ] || { echo "$failures check(s) failed" >&2; exit 1; }
-echo "installer test passed"
+# --- the sender policy -------------------------------------------------
+# Wrong options: refused with exit code 2 before anything is installed.
+for option in "/SENDERS=10.1.2.3/16" "/SENDERS=10.1.0.0/16,,192.0.2.5" "/SENDERS=192.0.2.300" \
+    "/SENDERS=" "/TOKEN=semi;colon" "/TOKEN=="; do
+    win 120 "$work/korvanel-setup.exe" /S "$option"
+    check "$option refused with exit code 2 (was $last_status)" [ "$last_status" -eq 2 ]
+    check "$option: nothing installed" [ ! -e "$install_dir" ]
+done
+check "refused options leave no policy" eval '! reg_key_exists "$policy_key"'
+check_netsh "refused options leave the firewall alone" ""
+
+# The forms an option takes on a command line, given literally through a
+# batch file (Wine would quote arguments its own way): quotes around the
+# value, around the whole option, and other letter case.
+run_literal() { # COMMAND_LINE: as typed in a command prompt
+    printf '%s\r\n' '@echo off' "$1" 'exit /b %errorlevel%' >"$WINEPREFIX/drive_c/korvanel-test.cmd"
+    win 300 cmd /c 'C:\korvanel-test.cmd'
+}
+cp "$work/korvanel-setup.exe" "$WINEPREFIX/drive_c/korvanel-test-setup.exe"
+for case in '/SENDERS="10.1.0.0/16, 192.0.2.5"|10.1.0.0/16\0192.0.2.5' \
+    '"/SENDERS=10.1.0.0/16, 192.0.2.6"|10.1.0.0/16\0192.0.2.6' \
+    '/senders=192.0.2.7 /S|192.0.2.7'; do
+    option=${case%|*}
+    run_literal "C:\korvanel-test-setup.exe /S $option"
+    check "$option: exit 0 (was $last_status)" [ "$last_status" -eq 0 ]
+    check "$option: AllowedSenders ${case#*|}" \
+        [ "$(reg_value "$policy_key" AllowedSenders)" = "REG_MULTI_SZ ${case#*|}" ]
+done
+run_literal 'C:\korvanel-test-setup.exe /S /SENDERS="10.1.0.0/16, 192.0.2.5,"'
+check "a quoted list with an empty entry is refused too (exit $last_status)" [ "$last_status" -eq 2 ]
+rm -f "$WINEPREFIX/drive_c/korvanel-test.cmd" "$WINEPREFIX/drive_c/korvanel-test-setup.exe"
+take_netsh_calls >/dev/null
+remove_policy
+
+senders=10.1.0.0/16,192.0.2.5
+token='Zk9-._~+/token='
+win 300 "$work/korvanel-setup.exe" /S "/SENDERS=$senders" "/TOKEN=$token" /PUBLIC
+check "install with /SENDERS= /TOKEN= /PUBLIC exits 0 (was $last_status)" [ "$last_status" -eq 0 ]
+check "AllowedSenders is REG_MULTI_SZ, one entry a line" \
+    [ "$(reg_value "$policy_key" AllowedSenders)" = 'REG_MULTI_SZ 10.1.0.0/16\0192.0.2.5' ]
+check "SenderToken is REG_SZ with the token" \
+    [ "$(reg_value "$policy_key" SenderToken)" = "REG_SZ $token" ]
+check_netsh "the rule is scoped to the senders and open in the public profile too" \
+    "$fw_delete
+$(fw_add domain,private,public "$senders")"
+
+# A reinstall without the options keeps the policy; the rule goes back to
+# the default profiles and any sender.
+win 300 "$work/korvanel-setup.exe" /S
+check "reinstall without options exits 0 (was $last_status)" [ "$last_status" -eq 0 ]
+check "the reinstall keeps AllowedSenders" \
+    [ "$(reg_value "$policy_key" AllowedSenders)" = 'REG_MULTI_SZ 10.1.0.0/16\0192.0.2.5' ]
+check "the reinstall keeps SenderToken" [ "$(reg_value "$policy_key" SenderToken)" = "REG_SZ $token" ]
+check_netsh "the reinstall's rule has the default scope" "$fw_delete
+$(fw_add domain,private any)"
+
+# Only the token changes when only /TOKEN= is given.
+win 300 "$work/korvanel-setup.exe" /S /TOKEN=other
+check "reinstall with /TOKEN= alone exits 0 (was $last_status)" [ "$last_status" -eq 0 ]
+check "the new token is written" [ "$(reg_value "$policy_key" SenderToken)" = "REG_SZ other" ]
+check "AllowedSenders untouched by /TOKEN= alone" \
+    [ "$(reg_value "$policy_key" AllowedSenders)" = 'REG_MULTI_SZ 10.1.0.0/16\0192.0.2.5' ]
+take_netsh_calls >/dev/null
+
+win 120 "$install_dir_win\\uninstall.exe" /S
+check "uninstall exits 0 (was $last_status)" [ "$last_status" -eq 0 ]
+check "install folder removed again" wait_for 60 dir_gone
+check "the uninstall leaves the administrator's policy" \
+    [ "$(reg_value "$policy_key" SenderToken)" = "REG_SZ other" ]
+check_netsh "the uninstall deletes the rule again" "$fw_delete"
+
+finish
