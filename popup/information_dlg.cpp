@@ -271,8 +271,8 @@ void CInformationDlg::OnPaint() {
     CPen black;
     black.CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
     {
-        ScopedSelect pen(dc.get(), black.get());
-        ScopedSelect hollow(dc.get(), GetStockObject(NULL_BRUSH));
+        CScopedSelect pen(dc.get(), black.get());
+        CScopedSelect hollow(dc.get(), GetStockObject(NULL_BRUSH));
         Rectangle(dc.get(), client.left, client.top, client.right, client.bottom);
     }
     InflateRect(&client, -1, -1);

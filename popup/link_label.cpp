@@ -133,7 +133,7 @@ void PaintLinkLabel(const LinkLabel& label, HDC dc, const RECT& client) {
     } else {
         ::SetBkMode(dc, TRANSPARENT);  // the parent's painting shows through
     }
-    ScopedSelect font(dc, label.font.get());
+    CScopedSelect font(dc, label.font.get());
     ::SetTextColor(dc, label.hovering ? label.hoverColour : label.normalColour);
     RECT rect = client;
     // No DT_SINGLELINE: centred horizontally, from the top.
