@@ -15,8 +15,8 @@ class AutoStart : public ::testing::Test {
 protected:
     void SetUp() override {
         HKEY key = nullptr;
-        ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, m_run.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                                    &key, nullptr),
+        ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, m_run.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                    nullptr, &key, nullptr),
                   ERROR_SUCCESS);
         ::RegCloseKey(key);
     }
@@ -27,8 +27,8 @@ protected:
         DWORD type = 0;
         wchar_t data[MAX_PATH * 2] = {};
         DWORD size = sizeof data;
-        if (::RegGetValueW(HKEY_CURRENT_USER, m_run.c_str(), L"Korvanel", RRF_RT_ANY | RRF_NOEXPAND, &type,
-                           data, &size) != ERROR_SUCCESS)
+        if (::RegGetValueW(HKEY_CURRENT_USER, m_run.c_str(), L"Korvanel", RRF_RT_ANY | RRF_NOEXPAND,
+                           &type, data, &size) != ERROR_SUCCESS)
             return {0, L""};
         return {type, data};
     }
@@ -39,7 +39,8 @@ protected:
     }
 
     korvanel::testing::TempLog m_log;
-    const std::wstring m_root = L"Software\\KorvanelTests\\AutoStart" + std::to_wstring(::GetCurrentProcessId());
+    const std::wstring m_root =
+        L"Software\\KorvanelTests\\AutoStart" + std::to_wstring(::GetCurrentProcessId());
     const std::wstring m_run = m_root + L"\\Run";
 };
 
@@ -53,7 +54,8 @@ TEST_F(AutoStart, AnAbsentValueIsWrittenAsThisProgramsPath) {
 
 TEST_F(AutoStart, APresentValueIsLeftAsItIs) {
     const wchar_t other[] = L"C:\\elsewhere\\korvanel.exe";
-    ASSERT_EQ(::RegSetKeyValueW(HKEY_CURRENT_USER, m_run.c_str(), L"Korvanel", REG_SZ, other, sizeof other),
+    ASSERT_EQ(::RegSetKeyValueW(HKEY_CURRENT_USER, m_run.c_str(), L"Korvanel", REG_SZ, other,
+                                sizeof other),
               ERROR_SUCCESS);
     korvanel::RegisterAutoStart(HKEY_CURRENT_USER, m_run.c_str());
     const auto [type, data] = Value();
@@ -69,7 +71,8 @@ TEST_F(AutoStart, AKeyThatCannotBeOpenedLeavesALogLineAndNothingElse) {
     HKEY key = nullptr;
     EXPECT_NE(::RegOpenKeyExW(HKEY_CURRENT_USER, absent.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
     ASSERT_EQ(m_log.Lines().size(), 1u);
-    EXPECT_NE(m_log.Find("Run key cannot be opened (error 2), not registered"), -1) << m_log.Contents();
+    EXPECT_NE(m_log.Find("Run key cannot be opened (error 2), not registered"), -1)
+        << m_log.Contents();
 }
 
 }  // namespace

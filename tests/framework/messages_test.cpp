@@ -8,7 +8,8 @@ namespace {
 
 TEST(FrameworkMessages, PointsKeepTheirSignBothWays) {
     // A monitor left of and above the primary one has negative coordinates.
-    for (const POINT p : {POINT{0, 0}, POINT{1919, 1079}, POINT{-1, -1}, POINT{-1280, 300}, POINT{32767, -32768}}) {
+    for (const POINT p :
+         {POINT{0, 0}, POINT{1919, 1079}, POINT{-1, -1}, POINT{-1280, 300}, POINT{32767, -32768}}) {
         const POINT back = PointOf(PointParam(p));
         EXPECT_EQ(back.x, p.x);
         EXPECT_EQ(back.y, p.y);

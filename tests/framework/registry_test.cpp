@@ -12,8 +12,8 @@ class FrameworkRegistry : public ::testing::Test {
 protected:
     void SetUp() override {
         HKEY key = nullptr;
-        ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, m_path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                                    &key, nullptr),
+        ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, m_path.c_str(), 0, nullptr, 0,
+                                    KEY_ALL_ACCESS, nullptr, &key, nullptr),
                   ERROR_SUCCESS);
         ::RegCloseKey(key);
     }
@@ -21,8 +21,8 @@ protected:
 
     // A handle still open answers a query; a closed one does not.
     static bool IsOpen(HKEY key) {
-        return ::RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                  nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+        return ::RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                  nullptr, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
     }
 
     const std::wstring m_path =
@@ -43,7 +43,8 @@ TEST_F(FrameworkRegistry, AnOpenedKeyIsClosedWithItsHolder) {
 
 TEST_F(FrameworkRegistry, AFailedOpenHoldsNothingAndSaysWhy) {
     CRegKey key;
-    EXPECT_EQ(key.Open(HKEY_CURRENT_USER, (m_path + L"\\absent").c_str(), KEY_READ), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(key.Open(HKEY_CURRENT_USER, (m_path + L"\\absent").c_str(), KEY_READ),
+              ERROR_FILE_NOT_FOUND);
     EXPECT_FALSE(key);
     EXPECT_EQ(key.get(), nullptr);
 }
