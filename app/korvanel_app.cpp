@@ -3,13 +3,7 @@
 #include <commctrl.h>
 
 #include "app/korvanel_dlg.hpp"
-#include "app/write_log.hpp"
 #include "popup/alert_popup.hpp"
-#include "popup/enter_link.hpp"
-
-namespace {
-void LogLinkLine(std::wstring_view line) { korvanel::WriteLogText(line); }
-}  // namespace
 
 BOOL CKorvanelApp::InitInstance() {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
@@ -23,7 +17,6 @@ BOOL CKorvanelApp::InitInstance() {
     ::CreateMutexW(nullptr, TRUE, L"Global\\Korvanel");
     if (::GetLastError() == ERROR_ALREADY_EXISTS) return FALSE;
 
-    SetLinkLog(LogLinkLine);
     {
         CKorvanelDlg dialog;
         m_pMainWnd = &dialog;

@@ -4,9 +4,16 @@
 #include "app/autostart.hpp"
 #include "framework/app.hpp"
 #include "framework/gdi.hpp"
+#include "framework/messages.hpp"
 #include "popup/alert_popup.hpp"
 #include "res/resource.h"
-#include "service/alert_record.hpp"
+
+namespace {
+// WM_NEW_ALERT's lParam.
+const korvanel::AlertRecord* AlertOf(LPARAM lParam) {
+    return reinterpret_cast<const korvanel::AlertRecord*>(lParam);
+}
+}  // namespace
 
 CKorvanelDlg::CKorvanelDlg()
     : CDialog(IDD_KORVANEL_DIALOG),
@@ -16,27 +23,23 @@ CKorvanelDlg::CKorvanelDlg()
 // service's threads can be stopped without waiting on this thread.
 CKorvanelDlg::~CKorvanelDlg() = default;
 
+// The message map. Everything not named here (WM_CLOSE, OK and Cancel end
+// the dialog), and what a handler leaves (false), goes to CDialog.
 LRESULT CKorvanelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_SYSCOMMAND:
-        if ((wParam & 0xFFF0) == IDM_ABOUTBOX) {
-            OnSysCommand(wParam, lParam);
-            return 0;
-        }
+        if (OnSysCommand(SysCommandOf(wParam))) return 0;
         break;
     case WM_PAINT:
-        if (::IsIconic(m_hWnd)) {
-            OnPaint();
-            return 0;
-        }
+        if (OnPaint()) return 0;
         break;
     case WM_QUERYDRAGICON:
-        return reinterpret_cast<LRESULT>(OnQueryDragIcon());
+        return CursorResult(OnQueryDragIcon());
     case WM_TIMER:
-        OnTimer(wParam);
+        OnTimer(TimerIdOf(wParam));
         break;
     case korvanel::WM_NEW_ALERT:
-        return OnNewAlert(wParam, lParam);
+        return OnNewAlert(AlertOf(lParam));
     }
     return CDialog::WindowProc(message, wParam, lParam);
 }
@@ -54,15 +57,17 @@ BOOL CKorvanelDlg::OnInitDialog() {
     ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
 
-    ::SetTimer(m_hWnd, kHideTimer, 1, nullptr);
+    ::SetTimer(m_hWnd, IDT_HIDE, 1, nullptr);
     korvanel::RegisterAutoStart();
     m_pHttpServerObject = std::make_unique<korvanel::CHttpServerObject>(m_hWnd);
     return TRUE;
 }
 
-void CKorvanelDlg::OnSysCommand(WPARAM, LPARAM) {
+bool CKorvanelDlg::OnSysCommand(UINT command) {
+    if (command != IDM_ABOUTBOX) return false;
     CAboutDlg about;
     about.DoModal();
+    return true;
 }
 
 POINT MinimisedIconPosition(const RECT& client, int iconWidth, int iconHeight) {
@@ -71,7 +76,8 @@ POINT MinimisedIconPosition(const RECT& client, int iconWidth, int iconHeight) {
     return {(width - iconWidth + 1) / 2, (height - iconHeight + 1) / 2};
 }
 
-void CKorvanelDlg::OnPaint() {
+bool CKorvanelDlg::OnPaint() {
+    if (!::IsIconic(m_hWnd)) return false;
     CPaintDC dc(m_hWnd);
     ::SendMessageW(m_hWnd, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.get()), 0);
     RECT client{};
@@ -79,17 +85,17 @@ void CKorvanelDlg::OnPaint() {
     const POINT at =
         MinimisedIconPosition(client, ::GetSystemMetrics(SM_CXICON), ::GetSystemMetrics(SM_CYICON));
     ::DrawIcon(dc.get(), at.x, at.y, m_hIcon);
+    return true;
 }
 
 void CKorvanelDlg::OnTimer(UINT_PTR id) {
-    if (id == kHideTimer) {
-        ::KillTimer(m_hWnd, kHideTimer);
+    if (id == IDT_HIDE) {
+        ::KillTimer(m_hWnd, IDT_HIDE);
         ShowWindow(SW_HIDE);
     }
 }
 
-LRESULT CKorvanelDlg::OnNewAlert(WPARAM, LPARAM lParam) {
-    const auto* record = reinterpret_cast<const korvanel::AlertRecord*>(lParam);
-    if (record) ShowNewAlert(*record);  // a copy: the sender's record dies with its send
+LRESULT CKorvanelDlg::OnNewAlert(const korvanel::AlertRecord* alert) {
+    if (alert) ShowNewAlert(*alert);  // a copy: the sender's record dies with its send
     return 0;
 }

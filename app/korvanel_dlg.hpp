@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "framework/dialog.hpp"
+#include "service/alert_record.hpp"
 #include "service/http_server_object.hpp"
 
 class CKorvanelDlg : public CDialog {
@@ -11,28 +12,26 @@ public:
     CKorvanelDlg();
     ~CKorvanelDlg() override;
 
-    // Message map:
-    //   WM_SYSCOMMAND     -> OnSysCommand
-    //   WM_PAINT          -> OnPaint
-    //   WM_QUERYDRAGICON  -> OnQueryDragIcon
-    //   WM_TIMER          -> OnTimer
-    //   WM_NEW_ALERT      -> OnNewAlert
-    //   everything else   -> CDialog (close, OK, Cancel end the dialog)
+    // The message map, at the top of korvanel_dlg.cpp.
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     korvanel::CHttpServerObject* Service() const { return m_pHttpServerObject.get(); }
 
-    static constexpr UINT_PTR kHideTimer = 1;
+    // Hides the window once the start-up messages are handled.
+    static constexpr UINT_PTR IDT_HIDE = 1;
 
 protected:
     BOOL OnInitDialog() override;
 
 private:
-    void OnSysCommand(WPARAM command, LPARAM lParam);
-    void OnPaint();
+    // The About item; the system's own commands are left to it (false).
+    bool OnSysCommand(UINT command);
+    // The icon while minimised; otherwise the dialog paints itself (false).
+    bool OnPaint();
     HCURSOR OnQueryDragIcon() const { return m_hIcon; }
     void OnTimer(UINT_PTR id);
-    LRESULT OnNewAlert(WPARAM wParam, LPARAM lParam);
+    // alert: the dispatcher's record, alive only during its send.
+    LRESULT OnNewAlert(const korvanel::AlertRecord* alert);
 
     HICON m_hIcon;  // a shared resource icon: never destroyed
     std::unique_ptr<korvanel::CHttpServerObject> m_pHttpServerObject;

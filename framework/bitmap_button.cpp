@@ -6,7 +6,7 @@
 LRESULT CBitmapButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_REFLECT_DRAWITEM:
-        DrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        DrawItem(DrawItemOf(lParam));
         return TRUE;
     }
     return CButton::WindowProc(message, wParam, lParam);

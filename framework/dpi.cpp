@@ -56,7 +56,7 @@ namespace {
 // them for its units (the mean of the 52 letters, rounded).
 SIZE BaseUnits(HFONT font) {
     CClientDC dc(nullptr);
-    ScopedSelect select(dc.get(), font);
+    CScopedSelect select(dc.get(), font);
     TEXTMETRICW metrics{};
     ::GetTextMetricsW(dc.get(), &metrics);
     static const wchar_t kLetters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";

@@ -111,18 +111,18 @@ private:
 };
 
 // Puts back the object a DC had before a SelectObject, when it goes out of scope.
-class ScopedSelect {
+class CScopedSelect {
 public:
-    ScopedSelect(HDC dc, HGDIOBJ object) : m_dc(dc), m_old(::SelectObject(dc, object)) {}
-    ScopedSelect(const ScopedSelect&) = delete;
-    ScopedSelect& operator=(const ScopedSelect&) = delete;
-    ~ScopedSelect() {
-        if (m_old && m_old != HGDI_ERROR) ::SelectObject(m_dc, m_old);
+    CScopedSelect(HDC dc, HGDIOBJ object) : m_hDC(dc), m_hOld(::SelectObject(dc, object)) {}
+    CScopedSelect(const CScopedSelect&) = delete;
+    CScopedSelect& operator=(const CScopedSelect&) = delete;
+    ~CScopedSelect() {
+        if (m_hOld && m_hOld != HGDI_ERROR) ::SelectObject(m_hDC, m_hOld);
     }
 
 private:
-    HDC m_dc;
-    HGDIOBJ m_old;
+    HDC m_hDC;
+    HGDIOBJ m_hOld;
 };
 
 // A borrowed device context: copying it is cheap and it releases nothing.
@@ -135,7 +135,7 @@ public:
     COLORREF SetTextColor(COLORREF colour) const { return ::SetTextColor(m_hDC, colour); }
     COLORREF SetBkColor(COLORREF colour) const { return ::SetBkColor(m_hDC, colour); }
     int SetBkMode(int mode) const { return ::SetBkMode(m_hDC, mode); }
-    [[nodiscard]] ScopedSelect SelectObject(HGDIOBJ object) const { return {m_hDC, object}; }
+    [[nodiscard]] CScopedSelect SelectObject(HGDIOBJ object) const { return {m_hDC, object}; }
     void FillSolidRect(const RECT& rect, COLORREF colour) const;
     void FillRect(const RECT& rect, HBRUSH brush) const { ::FillRect(m_hDC, &rect, brush); }
 

@@ -6,6 +6,11 @@ namespace {
 const wchar_t kObjectProperty[] = L"Korvanel.CWnd";
 }
 
+WNDPROC SwapWindowProc(HWND window, WNDPROC procedure) {
+    return reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure)));
+}
+
 CWnd::~CWnd() {
     // A control outliving its object must not call into freed memory.
     if (m_hWnd && m_pfnSuper) UnsubclassWindow();
@@ -29,8 +34,7 @@ void CWnd::Detach() {
 bool CWnd::SubclassWindow(HWND window) {
     if (m_hWnd || !::IsWindow(window) || FromHandlePermanent(window)) return false;
     Attach(window);
-    m_pfnSuper = reinterpret_cast<WNDPROC>(
-        ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SubclassProc)));
+    m_pfnSuper = SwapWindowProc(window, &SubclassProc);
     if (!m_pfnSuper) {
         Detach();
         return false;
@@ -45,7 +49,7 @@ bool CWnd::SubclassDlgItem(int id, const CWnd& parent) {
 HWND CWnd::UnsubclassWindow() {
     HWND window = m_hWnd;
     if (window && m_pfnSuper) {
-        ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
+        SwapWindowProc(window, m_pfnSuper);
         m_pfnSuper = nullptr;
     }
     Detach();
@@ -80,14 +84,13 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (IsCtlColorMessage(message))
         return BrushResult(OnCtlColor(HdcOf(wParam), HwndOf(lParam), CtlColorType(message)));
     switch (message) {
-    case WM_DRAWITEM: {
-        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-        if (CWnd* child = FromHandlePermanent(item->hwndItem); child && child != this) {
+    case WM_DRAWITEM:
+        if (CWnd* child = FromHandlePermanent(DrawItemOf(lParam).hwndItem);
+            child && child != this) {
             child->WindowProc(WM_REFLECT_DRAWITEM, 0, lParam);
             return TRUE;
         }
         break;
-    }
     case WM_REFLECT_CTLCOLOR:
     case WM_REFLECT_DRAWITEM:
         return 0;

@@ -8,6 +8,11 @@
 
 #include <string>
 
+// Puts procedure in place of window's own and returns the one it replaced:
+// null when the swap failed. Every subclassing in the program goes through
+// here, CWnd's and the link label's alike.
+WNDPROC SwapWindowProc(HWND window, WNDPROC procedure);
+
 class CWnd {
 public:
     CWnd() = default;

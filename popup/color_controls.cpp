@@ -19,62 +19,49 @@ HBRUSH CControlColors::Apply(HDC dc) const {
     return m_brBackground.get();
 }
 
-// ---- CColorEditST ----
+// ---- CColorControlST ----
 
-LRESULT CColorEditST::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+template <class CControl>
+LRESULT CColorControlST<CControl>::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_REFLECT_CTLCOLOR:
         return BrushResult(OnCtlColorReflect(HdcOf(wParam)));
     case WM_DESTROY:
-        return OnDestroy(wParam, lParam);
+        return OnDestroy();
+    }
+    return CControl::WindowProc(message, wParam, lParam);
+}
+
+template <class CControl>
+void CColorControlST<CControl>::SetTextColor(COLORREF colour) {
+    m_colors.SetTextColor(colour);
+    this->Invalidate(TRUE);
+}
+
+template <class CControl>
+void CColorControlST<CControl>::SetBkColor(COLORREF colour) {
+    m_colors.SetBkColor(colour);
+    this->Invalidate(TRUE);
+}
+
+template <class CControl>
+LRESULT CColorControlST<CControl>::OnDestroy() {
+    const LRESULT result = this->Default(WM_DESTROY, 0, 0);
+    m_colors.DeleteBrush();
+    return result;
+}
+
+template class CColorControlST<CEdit>;
+template class CColorControlST<CStatic>;
+
+// ---- CColorEditST ----
+
+LRESULT CColorEditST::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
     case WM_SETFOCUS:
         // Not passed on: the edit box would show its caret and tell the parent.
         OnSetFocus();
         return 0;
     }
-    return CEdit::WindowProc(message, wParam, lParam);
-}
-
-void CColorEditST::SetTextColor(COLORREF colour) {
-    m_colors.SetTextColor(colour);
-    Invalidate(TRUE);
-}
-
-void CColorEditST::SetBkColor(COLORREF colour) {
-    m_colors.SetBkColor(colour);
-    Invalidate(TRUE);
-}
-
-LRESULT CColorEditST::OnDestroy(WPARAM wParam, LPARAM lParam) {
-    const LRESULT result = Default(WM_DESTROY, wParam, lParam);
-    m_colors.DeleteBrush();
-    return result;
-}
-
-// ---- CColorStaticST ----
-
-LRESULT CColorStaticST::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_REFLECT_CTLCOLOR:
-        return BrushResult(OnCtlColorReflect(HdcOf(wParam)));
-    case WM_DESTROY:
-        return OnDestroy(wParam, lParam);
-    }
-    return CStatic::WindowProc(message, wParam, lParam);
-}
-
-void CColorStaticST::SetTextColor(COLORREF colour) {
-    m_colors.SetTextColor(colour);
-    Invalidate(TRUE);
-}
-
-void CColorStaticST::SetBkColor(COLORREF colour) {
-    m_colors.SetBkColor(colour);
-    Invalidate(TRUE);
-}
-
-LRESULT CColorStaticST::OnDestroy(WPARAM wParam, LPARAM lParam) {
-    const LRESULT result = Default(WM_DESTROY, wParam, lParam);
-    m_colors.DeleteBrush();
-    return result;
+    return CColorControlST<CEdit>::WindowProc(message, wParam, lParam);
 }

@@ -25,37 +25,36 @@ private:
     CBrush m_brBackground;
 };
 
-class CColorEditST : public CEdit {
+// A standard control (CEdit, CStatic) with colours of its own. The message
+// map is WindowProc in color_controls.cpp: the reflected WM_CTLCOLOR and
+// WM_DESTROY; everything else goes to the control.
+template <class CControl>
+class CColorControlST : public CControl {
 public:
-    // Message map: reflected WM_CTLCOLOR -> OnCtlColorReflect,
-    // WM_DESTROY -> OnDestroy, WM_SETFOCUS -> OnSetFocus; all else to CEdit.
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
+    // Each setter repaints the control.
     void SetTextColor(COLORREF colour);
     void SetBkColor(COLORREF colour);
     const CControlColors& Colors() const { return m_colors; }
 
 private:
     HBRUSH OnCtlColorReflect(HDC dc) const { return m_colors.Apply(dc); }
-    LRESULT OnDestroy(WPARAM wParam, LPARAM lParam);
-    void OnSetFocus() const { ::HideCaret(m_hWnd); }
+    LRESULT OnDestroy();
 
     CControlColors m_colors;
 };
 
-class CColorStaticST : public CStatic {
+extern template class CColorControlST<CEdit>;
+extern template class CColorControlST<CStatic>;
+
+using CColorStaticST = CColorControlST<CStatic>;
+
+// The edit box adds one entry to the map: WM_SETFOCUS hides the caret.
+class CColorEditST : public CColorControlST<CEdit> {
 public:
-    // Message map: reflected WM_CTLCOLOR -> OnCtlColorReflect,
-    // WM_DESTROY -> OnDestroy; all else to CStatic.
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-    void SetTextColor(COLORREF colour);
-    void SetBkColor(COLORREF colour);
-    const CControlColors& Colors() const { return m_colors; }
-
 private:
-    HBRUSH OnCtlColorReflect(HDC dc) const { return m_colors.Apply(dc); }
-    LRESULT OnDestroy(WPARAM wParam, LPARAM lParam);
-
-    CControlColors m_colors;
+    void OnSetFocus() const { ::HideCaret(m_hWnd); }
 };

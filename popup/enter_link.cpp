@@ -1,61 +1,22 @@
 #include "popup/enter_link.hpp"
 
+#include <shellapi.h>
+
+#include "app/write_log.hpp"
 #include "framework/dpi.hpp"
+#include "popup/popup_look.hpp"
+#include "popup/shell_open.hpp"
 #include "res/resource.h"
 #include "service/web_link.hpp"
-
-#include <shellapi.h>
 
 std::wstring g_strCurrentLink;
 
 namespace {
-INT_PTR ShellExecuteOpen(const wchar_t* file, const wchar_t* parameters) {
-    return reinterpret_cast<INT_PTR>(
-        ::ShellExecuteW(nullptr, L"open", file, parameters, nullptr, SW_SHOWNORMAL));
-}
-void NoLog(std::wstring_view) {}
-
-ShellOpen g_shellOpen = &ShellExecuteOpen;
-LinkLog g_linkLog = &NoLog;
 
 constexpr COLORREF kLinkBlue = RGB(0, 0, 255);
 constexpr int kLabelHeight = 20;
 constexpr int kFontHeight = 12;
 
-}  // namespace
-
-ShellOpen SetShellOpen(ShellOpen open) {
-    const ShellOpen old = g_shellOpen;
-    g_shellOpen = open ? open : &ShellExecuteOpen;
-    return old;
-}
-
-LinkLog SetLinkLog(LinkLog log) {
-    const LinkLog old = g_linkLog;
-    g_linkLog = log ? log : &NoLog;
-    return old;
-}
-
-EnterLinkLook EnterLinkLookFor(LANGID language) {
-    if (PRIMARYLANGID(language) != LANG_CHINESE) return {L"Arial", L"Click to enter", 80};
-    switch (SUBLANGID(language)) {
-    case SUBLANG_CHINESE_SIMPLIFIED:
-        return {L"\x5B8B\x4F53", L"\x70B9\x51FB\x8FDB\x5165", 50};  // 宋体 点击进入
-    case SUBLANG_CHINESE_TRADITIONAL:
-        return {L"\x5B8B\x9AD4", L"\x9EDE\x64CA\x9032\x5165", 80};  // 宋體 點擊進入
-    }
-    return {nullptr, nullptr, 0};
-}
-
-void SetupEnterLink(HWND popup, LinkLabel& label) {
-    SetupEnterLink(popup, label, ::GetSystemDefaultLangID());
-}
-
-void SetupEnterLink(HWND popup, LinkLabel& label, LANGID language) {
-    SetupEnterLink(popup, label, language, DpiForWindow(popup));
-}
-
-namespace {
 // The hand at the drawn scale nearest to dpi; resource cursors are shared
 // and never destroyed.
 HCURSOR LinkCursor(UINT dpi) {
@@ -66,7 +27,24 @@ HCURSOR LinkCursor(UINT dpi) {
     return static_cast<HCURSOR>(
         ::LoadImageW(module, MAKEINTRESOURCEW(id), IMAGE_CURSOR, 0, 0, LR_SHARED));
 }
+
+bool LabelShown(const LinkLabel& label) {
+    return label.hwnd && (::GetWindowLongW(label.hwnd, GWL_STYLE) & WS_VISIBLE);
+}
+
+void ShowLabel(const LinkLabel& label, bool show) {
+    if (label.hwnd) ::ShowWindow(label.hwnd, show ? SW_SHOW : SW_HIDE);
+}
+
 }  // namespace
+
+void SetupEnterLink(HWND popup, LinkLabel& label) {
+    SetupEnterLink(popup, label, ::GetSystemDefaultLangID());
+}
+
+void SetupEnterLink(HWND popup, LinkLabel& label, LANGID language) {
+    SetupEnterLink(popup, label, language, DpiForWindow(popup));
+}
 
 void SetupEnterLink(HWND popup, LinkLabel& label, LANGID language, UINT dpi) {
     using korvanel::ScaleToDpi;
@@ -90,11 +68,31 @@ void SetupEnterLink(HWND popup, LinkLabel& label, LANGID language, UINT dpi) {
     params.useCursor = 1;
     params.cursor = LinkCursor(dpi);
     params.clickAction = &OpenCurrentLink;
-    const EnterLinkLook look = EnterLinkLookFor(language);
-    params.face = look.face;
-    params.text = look.text;
-    params.width = ScaleToDpi(look.width, at);
-    CreateLinkLabel(params, label);  // no label is a valid outcome
+    const korvanel::PopupLook& look = korvanel::PopupLookFor(language);
+    params.face = look.linkFace;
+    params.text = look.linkText;
+    params.width = ScaleToDpi(look.linkWidth, at);
+    if (!look.linkFace) return;  // Chinese other than Simplified or Traditional: no label
+    if (!params.cursor) {
+        korvanel::WriteLog(L"SetupEnterLink: no hand cursor for %u DPI (error %lu)", dpi,
+                           static_cast<unsigned long>(::GetLastError()));
+    }
+    if (!CreateLinkLabel(params, label)) {
+        korvanel::WriteLog(L"SetupEnterLink: the link label could not be made (error %lu)",
+                           static_cast<unsigned long>(::GetLastError()));
+    }
+}
+
+void ShowEnterLink(HWND popup, LinkLabel& label, const korvanel::AlertRecord& alert, UINT dpi) {
+    g_strCurrentLink = alert.Link;
+    SetupEnterLink(popup, label, ::GetSystemDefaultLangID(), dpi);
+    ShowLabel(label, alert.HasLink != 0);
+}
+
+void RescaleEnterLink(HWND popup, LinkLabel& label, UINT dpi) {
+    const bool shown = LabelShown(label);
+    SetupEnterLink(popup, label, ::GetSystemDefaultLangID(), dpi);
+    ShowLabel(label, shown);
 }
 
 void OpenCurrentLink(int) {
@@ -103,12 +101,13 @@ void OpenCurrentLink(int) {
     // Links come from the network: only web addresses, never programs,
     // files or shares.
     if (!korvanel::IsOpenableLink(g_strCurrentLink)) {
-        g_linkLog(L"OpenCurrentLink: not a web address, not opened: " + g_strCurrentLink);
+        korvanel::WriteLogText(L"OpenCurrentLink: not a web address, not opened: " +
+                               g_strCurrentLink);
         return;
     }
-    if (g_shellOpen(g_strCurrentLink.c_str(), nullptr) == SE_ERR_NOASSOC) {
+    if (korvanel::ShellOpen(g_strCurrentLink.c_str(), nullptr) == SE_ERR_NOASSOC) {
         // One quoted argument, so the link cannot add arguments of its own.
         const std::wstring argument = L"\"" + g_strCurrentLink + L"\"";
-        g_shellOpen(L"iexplore.exe", argument.c_str());
+        korvanel::ShellOpen(L"iexplore.exe", argument.c_str());
     }
 }

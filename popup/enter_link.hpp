@@ -1,22 +1,14 @@
 #pragma once
-// The popup's "Click to enter" label and what a click on it does.
-#include "popup/link_label.hpp"
-
+// The popup's "Click to enter" label and what a click on it does. The link
+// on display lives here alone: ShowEnterLink sets it for each page the popup
+// shows, OpenCurrentLink trims and opens it.
 #include <string>
-#include <string_view>
 
-// The link of the alert page on display; the popup sets it before each
-// SetupEnterLink, OpenCurrentLink trims it in place.
+#include "popup/link_label.hpp"
+#include "service/alert_record.hpp"
+
+// The link of the alert page on display.
 extern std::wstring g_strCurrentLink;
-
-// Face, text and width of the label for a system language; face and text
-// are null for Chinese other than Simplified or Traditional (no label).
-struct EnterLinkLook {
-    const wchar_t* face;
-    const wchar_t* text;
-    int width;
-};
-EnterLinkLook EnterLinkLookFor(LANGID language);
 
 // (Re)makes the popup's one label at the place of its control 224, in the
 // system's default language, at the popup's DPI. No earlier label window,
@@ -28,16 +20,14 @@ void SetupEnterLink(HWND popup, LinkLabel& label, LANGID language);
 // follow the DPI (80 x 20 and 12 at 96), and so does its cursor.
 void SetupEnterLink(HWND popup, LinkLabel& label, LANGID language, UINT dpi);
 
+// One page's link, in the order the popup needs it: the alert's link becomes
+// g_strCurrentLink, the label is made anew (system language, dpi) and shown
+// only when the alert has a link.
+void ShowEnterLink(HWND popup, LinkLabel& label, const korvanel::AlertRecord& alert, UINT dpi);
+// The label made anew at another DPI; the link and whether it shows stay.
+void RescaleEnterLink(HWND popup, LinkLabel& label, UINT dpi);
+
 // The label's click action: opens g_strCurrentLink with the shell when it is
-// an absolute http:// or https:// address; anything else leaves a log line.
+// an absolute http:// or https:// address (service/web_link.hpp decides);
+// anything else leaves a log line.
 void OpenCurrentLink(int);
-
-// (Which links are web addresses is decided in service/web_link.hpp.)
-
-// Seams: the shell call (ShellExecuteW "open" by default; returns its
-// result) and where the refusal line goes (nowhere until the application
-// connects its log). Both return the previous function.
-using ShellOpen = INT_PTR (*)(const wchar_t* file, const wchar_t* parameters);
-using LinkLog = void (*)(std::wstring_view line);
-ShellOpen SetShellOpen(ShellOpen open);
-LinkLog SetLinkLog(LinkLog log);

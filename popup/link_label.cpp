@@ -3,15 +3,10 @@
 #include <cwchar>
 #include <new>
 
+#include "framework/wnd.hpp"
+
 namespace {
 const wchar_t kRecordProperty[] = L"CLASSPOINTER";
-
-HFONT CreateLabelFont(const LinkLabelParams& p) {
-    return ::CreateFontW(p.fontHeight, 0, 0, 0, p.bold ? FW_BOLD : FW_NORMAL, FALSE, p.underline,
-                         FALSE, DEFAULT_CHARSET, 0, 0, 0, 0, p.face);
-}
-
-link_label_testing::FontMaker g_makeFont = &CreateLabelFont;
 
 LinkLabel* RecordOf(HWND window) {
     return static_cast<LinkLabel*>(::GetPropW(window, kRecordProperty));
@@ -45,22 +40,17 @@ void CheckHover(LinkLabel& label) {
 }
 
 void OnPaint(const LinkLabel& label) {
-    PAINTSTRUCT ps{};
-    HDC dc = ::BeginPaint(label.hwnd, &ps);
+    const CPaintDC dc(label.hwnd);
     RECT client{};
     ::GetClientRect(label.hwnd, &client);
-    PaintLinkLabel(label, dc, client);
-    ::EndPaint(label.hwnd, &ps);
+    PaintLinkLabel(label, dc.get(), client);
 }
 }  // namespace
 
-namespace link_label_testing {
-FontMaker SetFontMaker(FontMaker maker) {
-    const FontMaker old = g_makeFont;
-    g_makeFont = maker ? maker : &CreateLabelFont;
-    return old;
+HFONT MakeLinkLabelFont(const LinkLabelParams& p) {
+    return ::CreateFontW(p.fontHeight, 0, 0, 0, p.bold ? FW_BOLD : FW_NORMAL, FALSE, p.underline,
+                         FALSE, DEFAULT_CHARSET, 0, 0, 0, 0, p.face);
 }
-}  // namespace link_label_testing
 
 LinkLabel::~LinkLabel() { DestroyLinkLabel(*this); }
 
@@ -78,7 +68,7 @@ void DestroyLinkLabel(LinkLabel& label) {
     label.lastHoverState = 0;
 }
 
-bool CreateLinkLabel(const LinkLabelParams& p, LinkLabel& label) {
+bool CreateLinkLabel(const LinkLabelParams& p, LinkLabel& label, LinkFontMaker makeFont) {
     // 1. Checks; nothing is created when one fails. A null text would be
     //    copied in step 9, so it is refused here too.
     if (!::IsWindow(p.parent) || p.width <= 0 || p.height <= 0 || !p.face || !p.text) return false;
@@ -100,10 +90,10 @@ bool CreateLinkLabel(const LinkLabelParams& p, LinkLabel& label) {
     //       unhandled messages go to DefWindowProcW, so the label is hit-testable
     //       without SS_NOTIFY).
     if (!::SetPropW(label.hwnd, kRecordProperty, &label)) return fail();
-    ::SetWindowLongPtrW(label.hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LinkLabelWndProc));
+    SwapWindowProc(label.hwnd, &LinkLabelWndProc);
 
     // 5. Font.
-    label.font.Attach(g_makeFont(p));
+    label.font.Attach(makeFont(p));
     if (!label.font) return fail();
     // 6. Background.
     label.hasBackground = p.hasBackground ? 1 : 0;
@@ -133,7 +123,7 @@ void PaintLinkLabel(const LinkLabel& label, HDC dc, const RECT& client) {
     } else {
         ::SetBkMode(dc, TRANSPARENT);  // the parent's painting shows through
     }
-    ScopedSelect font(dc, label.font.get());
+    CScopedSelect font(dc, label.font.get());
     ::SetTextColor(dc, label.hovering ? label.hoverColour : label.normalColour);
     RECT rect = client;
     // No DT_SINGLELINE: centred horizontally, from the top.

@@ -52,19 +52,20 @@ struct LinkLabel {
     int lastHoverState = 0;  // -1 undetermined, 0 inside, 1 outside
 };
 
+// The label's font from its params: CreateFontW with the face, height,
+// weight and underline they give, everything else the defaults.
+HFONT MakeLinkLabelFont(const LinkLabelParams& params);
+using LinkFontMaker = HFONT (*)(const LinkLabelParams& params);
+
 // Creates the label window described by params into label; false when a
 // check or a step fails. A refused check creates nothing; a later failure
 // destroys what was made, so no window paints without its font or text.
-bool CreateLinkLabel(const LinkLabelParams& params, LinkLabel& label);
+// The font comes from makeFont.
+bool CreateLinkLabel(const LinkLabelParams& params, LinkLabel& label,
+                     LinkFontMaker makeFont = &MakeLinkLabelFont);
 // Destroys the label's window and releases its font, brush and text.
 void DestroyLinkLabel(LinkLabel& label);
 LRESULT CALLBACK LinkLabelWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Painting, apart from the WM_PAINT plumbing.
 void PaintLinkLabel(const LinkLabel& label, HDC dc, const RECT& client);
-
-namespace link_label_testing {
-// Replaces the font creation step, to reach the half-way failure path.
-using FontMaker = HFONT (*)(const LinkLabelParams&);
-FontMaker SetFontMaker(FontMaker maker);  // null restores CreateFontW; returns the old one
-}  // namespace link_label_testing

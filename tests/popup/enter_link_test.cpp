@@ -1,14 +1,33 @@
 // The popup's "Click to enter" label and OpenCurrentLink.
 #include "framework/dialog.hpp"
 #include "popup/enter_link.hpp"
+#include "popup/shell_open.hpp"
 #include "res/resource.h"
 #include "tests/framework/gui_util.hpp"
+#include "tests/popup/popup_view.hpp"
+#include "tests/support/temp_log.hpp"
 
 #include <gtest/gtest.h>
 #include <shellapi.h>
 
 #include <string>
 #include <vector>
+
+// ---- the shell, as these tests link it ----
+
+// Every "open" this program asks of the shell, recorded instead of done. The
+// first call of a test answers g_firstResult, any later one 42.
+struct ShellCall {
+    std::wstring file, parameters;
+    bool operator==(const ShellCall&) const = default;
+};
+std::vector<ShellCall> g_calls;
+INT_PTR g_firstResult = 33;
+
+INT_PTR korvanel::ShellOpen(const wchar_t* file, const wchar_t* parameters) {
+    g_calls.push_back({file ? file : L"(null)", parameters ? parameters : L"(null)"});
+    return g_calls.size() == 1 ? g_firstResult : 42;
+}
 
 namespace {
 
@@ -40,6 +59,7 @@ protected:
         ASSERT_TRUE(popup.Create());
         popup.ShowWindow(SW_SHOWNOACTIVATE);
     }
+    korvanel::testing::TempLog log;
     CDialog popup{IDD_INFORMATION_DLG};
     LinkLabel label;
 };
@@ -47,6 +67,7 @@ protected:
 TEST_P(EnterLinkLanguage, LabelFollowsTheLanguageTable) {
     const LanguageCase c = GetParam();
     SetupEnterLink(popup.GetSafeHwnd(), label, c.language);
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{}) << "a label made, or rightly not made, is no failure";
     if (!c.face) {
         EXPECT_EQ(label.hwnd, nullptr) << "no label for other Chinese";
         return;
@@ -93,6 +114,22 @@ TEST_P(EnterLinkLanguage, ARepeatedSetupLeavesOnlyTheNewLabel) {
 INSTANTIATE_TEST_SUITE_P(Table, EnterLinkLanguage, ::testing::ValuesIn(kLanguages),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A label that should be there and cannot be made says so in the log.
+TEST(EnterLinkFailure, ALabelThatCannotBeMadeLeavesALogLine) {
+    korvanel::testing::TempLog log;
+    HWND gone = nullptr;
+    {
+        CDialog popup(IDD_INFORMATION_DLG);
+        ASSERT_TRUE(popup.Create());
+        gone = popup.GetSafeHwnd();
+    }
+    LinkLabel label;
+    SetupEnterLink(gone, label, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), 96);
+    EXPECT_EQ(label.hwnd, nullptr);
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_NE(log.Find("link label could not be made"), -1);
+}
+
 // ---- DPI ----
 
 // The label at a DPI: its size (the hit rectangle), its font height and its
@@ -127,13 +164,7 @@ TEST(EnterLinkDpi, SizeFontAndCursorFollowTheDpi) {
         ::GetObjectW(label.font.get(), sizeof font, &font);
         EXPECT_EQ(font.lfHeight, r.fontHeight);
 
-        ICONINFO info{};
-        ASSERT_TRUE(::GetIconInfo(label.cursor, &info));
-        BITMAP bits{};
-        ::GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bits, &bits);
-        if (info.hbmColor) ::DeleteObject(info.hbmColor);
-        ::DeleteObject(info.hbmMask);
-        EXPECT_EQ(bits.bmWidth, r.cursorSize);
+        EXPECT_EQ(popup_view::ImageWidth(label.cursor), r.cursorSize);
         // Shared: the same handle every time, never destroyed by the label.
         const HCURSOR again = static_cast<HCURSOR>(::LoadImageW(
             ::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(r.cursorId), IMAGE_CURSOR, 0, 0, LR_SHARED));
@@ -150,40 +181,20 @@ TEST(EnterLinkDpi, SizeFontAndCursorFollowTheDpi) {
 
 // ---- OpenCurrentLink ----
 
-struct ShellCall {
-    std::wstring file, parameters;
-    bool operator==(const ShellCall&) const = default;
-};
-std::vector<ShellCall> g_calls;
-std::vector<std::wstring> g_log;
-INT_PTR g_firstResult = 33;
-
-INT_PTR RecordShell(const wchar_t* file, const wchar_t* parameters) {
-    g_calls.push_back({file ? file : L"(null)", parameters ? parameters : L"(null)"});
-    return g_calls.size() == 1 ? g_firstResult : 42;
-}
-void RecordLog(std::wstring_view line) { g_log.emplace_back(line); }
-
 class OpenLink : public ::testing::Test {
 protected:
     void SetUp() override {
         g_calls.clear();
-        g_log.clear();
         g_firstResult = 33;
-        oldShell = SetShellOpen(&RecordShell);
-        oldLog = SetLinkLog(&RecordLog);
     }
-    void TearDown() override {
-        SetShellOpen(oldShell);
-        SetLinkLog(oldLog);
-        g_strCurrentLink.clear();
-    }
+    void TearDown() override { g_strCurrentLink.clear(); }
     static void Open(const std::wstring& link) {
         g_strCurrentLink = link;
         OpenCurrentLink(0);
     }
-    ShellOpen oldShell = nullptr;
-    LinkLog oldLog = nullptr;
+    std::size_t LogLines() const { return log.Lines().size(); }
+
+    korvanel::testing::TempLog log;
 };
 
 TEST_F(OpenLink, TrimsInPlaceAndOpensTheTrimmedLink) {
@@ -191,7 +202,7 @@ TEST_F(OpenLink, TrimsInPlaceAndOpensTheTrimmedLink) {
     EXPECT_EQ(g_strCurrentLink, L"http://example.com/a b");
     ASSERT_EQ(g_calls.size(), 1u);
     EXPECT_EQ(g_calls[0], (ShellCall{L"http://example.com/a b", L"(null)"}));
-    EXPECT_TRUE(g_log.empty());
+    EXPECT_EQ(LogLines(), 0u);
 }
 
 TEST_F(OpenLink, BlankLinkDoesNothing) {
@@ -200,7 +211,7 @@ TEST_F(OpenLink, BlankLinkDoesNothing) {
         EXPECT_EQ(g_strCurrentLink, L"");
     }
     EXPECT_TRUE(g_calls.empty());
-    EXPECT_TRUE(g_log.empty());
+    EXPECT_EQ(LogLines(), 0u);
 }
 
 TEST_F(OpenLink, WebAddressesOfEitherSchemeInAnyCaseAreOpened) {
@@ -210,7 +221,7 @@ TEST_F(OpenLink, WebAddressesOfEitherSchemeInAnyCaseAreOpened) {
         ASSERT_EQ(g_calls.size(), 1u) << link;
         EXPECT_EQ(g_calls[0].file, link);
     }
-    EXPECT_TRUE(g_log.empty());
+    EXPECT_EQ(LogLines(), 0u);
 }
 
 TEST_F(OpenLink, AnythingElseIsNotOpenedAndLeavesOneLogLine) {
@@ -222,9 +233,9 @@ TEST_F(OpenLink, AnythingElseIsNotOpenedAndLeavesOneLogLine) {
         L"http://example.com/\"--new-window", L"http://example.com/\x0001", L"http://a\x007F.example",
     };
     for (const wchar_t* link : refused) {
-        g_log.clear();
+        const std::size_t before = LogLines();
         Open(link);
-        EXPECT_EQ(g_log.size(), 1u) << "refusal of " << testing::PrintToString(std::wstring(link));
+        EXPECT_EQ(LogLines(), before + 1) << "refusal of " << testing::PrintToString(std::wstring(link));
     }
     EXPECT_TRUE(g_calls.empty());
 }
@@ -244,7 +255,7 @@ TEST_F(OpenLink, OtherShellResultsEndTheAction) {
         Open(L"http://example.com");
         EXPECT_EQ(g_calls.size(), 1u) << "result " << result;
     }
-    EXPECT_TRUE(g_log.empty());
+    EXPECT_EQ(LogLines(), 0u);
 }
 
 TEST_F(OpenLink, ClickingThePopupsLabelOpensTheCurrentLink) {

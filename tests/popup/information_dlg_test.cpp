@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,11 +12,14 @@
 #include "popup/enter_link.hpp"
 #include "res/resource.h"
 #include "tests/framework/gui_util.hpp"
+#include "tests/popup/popup_view.hpp"
 #include "tests/support/temp_log.hpp"
 
 namespace {
 
 using korvanel::AlertRecord;
+using popup_view::LinkLabelWindow;
+using popup_view::SlideToTheEnd;
 
 AlertRecord Alert(const std::wstring& title, const std::wstring& link = L"") {
     AlertRecord a;
@@ -52,6 +56,8 @@ protected:
         for (UINT id : {10u, 11u, 12u}) ::KillTimer(Popup(), id);
     }
     void Tick(UINT id) const { ::SendMessageW(Popup(), WM_TIMER, id, 0); }
+    int Rise() const { return popup_view::RiseOf(Popup()); }
+    HWND Link() const { return LinkLabelWindow(Popup()); }
 
     korvanel::testing::TempLog m_log;
 };
@@ -66,20 +72,20 @@ TEST_F(PopupTest, FirstAlertCreatesThePopupShowingIt) {
     EXPECT_EQ(Text(Item(IDC_EDIT_INFO)), L"text of one");
     EXPECT_EQ(Text(Item(IDC_STATIC_HEADING)), L"Message Alerts");
     EXPECT_EQ(g_strCurrentLink, L"http://example.com/a");
-    ASSERT_NE(g_pInformationDlg->Link().hwnd, nullptr);
-    EXPECT_TRUE(::IsWindowVisible(g_pInformationDlg->Link().hwnd));
+    ASSERT_NE(Link(), nullptr);
+    EXPECT_TRUE(::IsWindowVisible(Link()));
     EXPECT_TRUE(::GetWindowLongW(Popup(), GWL_EXSTYLE) & WS_EX_TOPMOST);
 }
 
 TEST_F(PopupTest, EmptyTitleAndLinkAreHiddenUntilAnAlertHasThem) {
     ShowNewAlert(Alert(L"", L""));
     EXPECT_FALSE(::IsWindowVisible(Item(IDC_EDIT_TITLE)));
-    EXPECT_FALSE(::IsWindowVisible(g_pInformationDlg->Link().hwnd));
+    EXPECT_FALSE(::IsWindowVisible(Link()));
     ShowNewAlert(Alert(L"titled", L"https://example.com/"));
     EXPECT_TRUE(::IsWindowVisible(Item(IDC_EDIT_TITLE)));
-    EXPECT_TRUE(::IsWindowVisible(g_pInformationDlg->Link().hwnd));
+    EXPECT_TRUE(::IsWindowVisible(Link()));
     ShowNewAlert(Alert(L"no link"));
-    EXPECT_FALSE(::IsWindowVisible(g_pInformationDlg->Link().hwnd));
+    EXPECT_FALSE(::IsWindowVisible(Link()));
     EXPECT_EQ(g_strCurrentLink, L"");
 }
 
@@ -135,6 +141,55 @@ TEST_F(PopupTest, CloseForgetsEverythingAndTheNextAlertStartsOver) {
     }
 }
 
+// However the popup ends, it asks whoever holds it to release it, once, and
+// touches nothing of itself afterwards.
+TEST(PopupEnd, AnEndingPopupAsksItsHolderToReleaseIt) {
+    korvanel::testing::TempLog log;
+    struct Way {
+        const char* name;
+        void (*end)(CInformationDlg& popup);
+    };
+    const Way ways[] = {
+        {"close button",
+         [](CInformationDlg& popup) {
+             const HWND window = popup.GetSafeHwnd();
+             ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDC_BUTTON_CLOSE, BN_CLICKED),
+                            reinterpret_cast<LPARAM>(::GetDlgItem(window, IDC_BUTTON_CLOSE)));
+         }},
+        {"WM_CLOSE", [](CInformationDlg& popup) { ::SendMessageW(popup.GetSafeHwnd(), WM_CLOSE, 0, 0); }},
+        {"an empty list to show",
+         [](CInformationDlg& popup) {
+             popup.Clear();
+             EXPECT_FALSE(popup.ShowLatest());
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        std::unique_ptr<CInformationDlg> popup;
+        int releases = 0;
+        popup = std::make_unique<CInformationDlg>([&popup, &releases] {
+            ++releases;
+            popup.reset();
+        });
+        ASSERT_TRUE(popup->Open(Alert(L"one")));
+        const HWND window = popup->GetSafeHwnd();
+        way.end(*popup);
+        EXPECT_EQ(releases, 1);
+        EXPECT_EQ(popup, nullptr);
+        EXPECT_FALSE(::IsWindow(window));
+    }
+}
+
+TEST(PopupEnd, APopupNobodyHoldsDestroysOnlyItsWindow) {
+    korvanel::testing::TempLog log;
+    CInformationDlg popup;
+    ASSERT_TRUE(popup.Open(Alert(L"one")));
+    const HWND window = popup.GetSafeHwnd();
+    ::SendMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(::IsWindow(window));
+    EXPECT_EQ(popup.GetSafeHwnd(), nullptr);
+}
+
 // Mend: Escape hides a modeless dialog; the next alert must be seen.
 TEST_F(PopupTest, AlertAfterEscapeShowsThePopupAgain) {
     ShowNewAlert(Alert(L"one"));
@@ -154,11 +209,8 @@ TEST_F(PopupTest, RisesHoldsSinksAndForgets) {
     ::GetWindowRect(Popup(), &r);
     const int width = r.right - r.left, height = r.bottom - r.top;
 
-    const auto& motion = g_pInformationDlg->Motion();
-    ASSERT_TRUE(motion.has_value());
-    EXPECT_EQ(motion->Height(), height);
-    for (int i = 0; i < 200 && motion->Rise() <= height + 5; ++i) Tick(10);
-    Tick(10);  // the rise is over: the hold starts
+    // Up in steps of 5 until a tick finds the rise over: the hold starts.
+    EXPECT_EQ(SlideToTheEnd(Popup(), 10), 5);
     ::GetWindowRect(Popup(), &r);
     EXPECT_EQ(r.left, work.right - work.left - width - 5);
     EXPECT_EQ(r.bottom - r.top, height);
@@ -166,15 +218,18 @@ TEST_F(PopupTest, RisesHoldsSinksAndForgets) {
     EXPECT_LE(work.bottom - work.top - r.bottom, 10);
 
     Tick(12);  // five minutes later
-    for (int i = 0; i < 200 && !g_pInformationDlg->Alerts().Empty(); ++i) Tick(11);
-    EXPECT_TRUE(g_pInformationDlg->Alerts().Empty());
+    // Down in steps of 5 until a tick finds the slide-out over and empties the list.
+    EXPECT_EQ(SlideToTheEnd(Popup(), 11), 5);
     ::GetWindowRect(Popup(), &r);
     EXPECT_LE(r.bottom - r.top, 0);  // no visible area left
 
-    // Mend: paging the emptied window reads nothing and changes nothing.
+    // Mend: paging the emptied window reads nothing and changes nothing:
+    // the buttons log their Begin lines and no counter.
     Click(IDC_BUTTON_PRE);
     Click(IDC_BUTTON_NE);
     EXPECT_EQ(Counter(), L"1/1");
+    EXPECT_EQ(m_log.Lines(), (std::vector<std::string>{"OnBnClickedButtonPre=======Begin=====",
+                                                       "OnBnClickedButtonNe=======Begin====="}));
 
     ShowNewAlert(Alert(L"later"));
     EXPECT_EQ(Counter(), L"1/1");
@@ -234,17 +289,6 @@ LONG FontHeight(HWND control) {
     return info.lfHeight;
 }
 
-int IconWidth(HWND iconStatic) {
-    const auto icon = reinterpret_cast<HICON>(::SendMessageW(iconStatic, STM_GETICON, 0, 0));
-    ICONINFO info{};
-    if (!icon || !::GetIconInfo(icon, &info)) return 0;
-    BITMAP bits{};
-    ::GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bits, &bits);
-    if (info.hbmColor) ::DeleteObject(info.hbmColor);
-    ::DeleteObject(info.hbmMask);
-    return bits.bmWidth;
-}
-
 bool operator==(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
@@ -257,7 +301,6 @@ struct DpiLook {
     RECT link;
     bool linkVisible;
     int icon;
-    int step;
 };
 
 class PopupDpiTest : public PopupTest {
@@ -278,10 +321,9 @@ protected:
             look.items[id] = ClientRect(Item(id));
             look.fonts[id] = FontHeight(Item(id));
         }
-        look.link = ClientRect(g_pInformationDlg->Link().hwnd);
-        look.linkVisible = ::IsWindowVisible(g_pInformationDlg->Link().hwnd);
-        look.icon = IconWidth(::GetDlgItem(Popup(), -1));
-        look.step = g_pInformationDlg->Motion()->Step();
+        look.link = ClientRect(Link());
+        look.linkVisible = ::IsWindowVisible(Link());
+        look.icon = popup_view::IconWidth(::GetDlgItem(Popup(), -1));
         return look;
     }
     void ChangeDpi(UINT dpi, const RECT& suggested) const {
@@ -299,8 +341,12 @@ TEST_F(PopupDpiTest, DpiChangeRescalesEverythingAndGoingBackRestoresIt) {
     ASSERT_EQ(g_pInformationDlg->Dpi(), 96u);
     const DpiLook before = Take();
     EXPECT_EQ(before.icon, 32);
-    EXPECT_EQ(before.step, 5);
     EXPECT_EQ(before.fonts.at(IDC_STATIC_HEADING), 18);
+    // Two steps of the rise, 5 pixels each.
+    Tick(10);
+    EXPECT_EQ(Rise(), 5);
+    Tick(10);
+    EXPECT_EQ(Rise(), 10);
 
     const int width = before.window.right - before.window.left;
     const int height = before.window.bottom - before.window.top;
@@ -342,19 +388,22 @@ TEST_F(PopupDpiTest, DpiChangeRescalesEverythingAndGoingBackRestoresIt) {
     EXPECT_EQ(after.link.bottom - after.link.top, 30);
     EXPECT_TRUE(after.linkVisible);
     EXPECT_EQ(after.icon, 48);
-    EXPECT_EQ(after.step, 8);
-    EXPECT_EQ(g_pInformationDlg->Motion()->Width(), width * 3 / 2);
-    EXPECT_EQ(g_pInformationDlg->Motion()->Height(), height * 3 / 2);
 
-    // The slide goes on in steps of the new size.
-    const int rise = g_pInformationDlg->Motion()->Rise();
+    // The slide goes on where it was, two steps up, in steps of the new
+    // size (8 pixels), moving the window at its new size.
     Tick(10);
-    EXPECT_EQ(g_pInformationDlg->Motion()->Rise(), rise + 8);
+    EXPECT_EQ(Rise(), 3 * 8);
+    Tick(10);
+    EXPECT_EQ(Rise(), 4 * 8);
+    RECT moved{};
+    ::GetWindowRect(Popup(), &moved);
+    EXPECT_EQ(moved.right - moved.left, width * 3 / 2);
+    EXPECT_EQ(moved.bottom - moved.top, height * 3 / 2);
 
     // Paging keeps the label at its new size.
     ShowNewAlert(Alert(L"two", L"http://y/"));
     StopTimers();
-    RECT link = ClientRect(g_pInformationDlg->Link().hwnd);
+    RECT link = ClientRect(Link());
     EXPECT_EQ(link.right - link.left, 120);
 
     ChangeDpi(96, before.window);
@@ -366,7 +415,11 @@ TEST_F(PopupDpiTest, DpiChangeRescalesEverythingAndGoingBackRestoresIt) {
     }
     EXPECT_TRUE(back.link == before.link);
     EXPECT_EQ(back.icon, 32);
-    EXPECT_EQ(back.step, 5);
+    // Four steps up at 144 are four at 96, and the next is 5 pixels again.
+    Tick(10);
+    EXPECT_EQ(Rise(), 5 * 5);
+    Tick(10);
+    EXPECT_EQ(Rise(), 6 * 5);
 }
 
 TEST_F(PopupDpiTest, AHiddenLinkStaysHiddenAcrossADpiChange) {
@@ -375,8 +428,8 @@ TEST_F(PopupDpiTest, AHiddenLinkStaysHiddenAcrossADpiChange) {
     RECT r{};
     ::GetWindowRect(Popup(), &r);
     ChangeDpi(120, r);
-    ASSERT_NE(g_pInformationDlg->Link().hwnd, nullptr);
-    EXPECT_FALSE(::IsWindowVisible(g_pInformationDlg->Link().hwnd));
+    ASSERT_NE(Link(), nullptr);
+    EXPECT_FALSE(::IsWindowVisible(Link()));
     EXPECT_EQ(Take().icon, 40);
 }
 

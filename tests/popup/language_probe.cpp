@@ -5,6 +5,7 @@
 // SetupEnterLink makes the label of that language; exit code 0 on success.
 #include "framework/dialog.hpp"
 #include "popup/enter_link.hpp"
+#include "popup/popup_look.hpp"
 #include "res/resource.h"
 
 #include <cstdio>
@@ -20,12 +21,12 @@ int wmain(int argc, wchar_t** argv) {
     SetupEnterLink(popup.GetSafeHwnd(), label);
 
     const LANGID language = ::GetSystemDefaultLangID();
-    const EnterLinkLook look = EnterLinkLookFor(expected);
+    const korvanel::PopupLook& look = korvanel::PopupLookFor(expected);
     RECT rect{};
     if (label.hwnd) ::GetWindowRect(label.hwnd, &rect);
     const long width = rect.right - rect.left;
-    const bool textOk = look.text ? label.text && std::wcscmp(label.text.get(), look.text) == 0
-                                  : label.hwnd == nullptr;
+    const bool textOk = look.linkText ? label.text && std::wcscmp(label.text.get(), look.linkText) == 0
+                                      : label.hwnd == nullptr;
     std::printf("system language 0x%04X (expected 0x%04X), label width %ld (expected %ld), text %s\n",
                 language, expected, width, expectedWidth, textOk ? "as expected" : "WRONG");
     return language == expected && width == expectedWidth && textOk ? 0 : 1;

@@ -132,10 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
 HFONT NoFont(const LinkLabelParams&) { return nullptr; }
 
 TEST_F(LinkLabelTest, FailureHalfWayDestroysTheWindow) {
-    const auto old = link_label_testing::SetFontMaker(&NoFont);
     const int children = gui_test::CountChildren(parent.GetSafeHwnd());
-    const bool created = CreateLinkLabel(params, label);
-    link_label_testing::SetFontMaker(old);
+    const bool created = CreateLinkLabel(params, label, &NoFont);
     EXPECT_FALSE(created);
     EXPECT_EQ(label.hwnd, nullptr);
     EXPECT_EQ(gui_test::CountChildren(parent.GetSafeHwnd()), children) << "no label left to paint";

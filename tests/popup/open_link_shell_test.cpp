@@ -1,6 +1,7 @@
 // OpenCurrentLink through the real shell (ShellExecuteW), with link_recorder
 // registered as the browser of this Wine prefix for the length of a test.
 #include "popup/enter_link.hpp"
+#include "tests/support/temp_log.hpp"
 
 #include <gtest/gtest.h>
 #include <shellapi.h>
@@ -123,10 +124,8 @@ protected:
             // iexplore.exe fallback, and Wine's iexplore never exits.
             ASSERT_EQ(handlers_.back()->RegisteredCommand(), command_);
         }
-        oldShell_ = SetShellOpen(nullptr);  // the real ShellExecuteW
     }
     void TearDown() override {
-        SetShellOpen(oldShell_);
         handlers_.clear();
         ::SetEnvironmentVariableW(L"KORVANEL_LINK_RECORD", nullptr);
         ::DeleteFileW(record_.c_str());
@@ -148,7 +147,7 @@ protected:
     std::wstring record_;
     std::wstring command_;
     std::vector<std::unique_ptr<SchemeHandler>> handlers_;
-    ShellOpen oldShell_ = nullptr;
+    korvanel::testing::TempLog log_;  // a refused link's line goes here
 };
 
 TEST_F(OpenLinkThroughShell, RegisteredBrowserReceivesTheTrimmedLink) {
@@ -181,6 +180,7 @@ TEST_F(OpenLinkThroughShell, LinkWithAnotherSchemeStartsNothing) {
     g_strCurrentLink = L"http://example.com/after";
     OpenCurrentLink(0);
     EXPECT_EQ(WaitForRecord("http://example.com/after\n"), "http://example.com/after\n");
+    EXPECT_NE(log_.Find("not a web address, not opened: foo:bar"), -1);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "popup/alert_popup.hpp"
 #include "res/resource.h"
 #include "tests/popup/picture.hpp"
+#include "tests/popup/popup_view.hpp"
 
 namespace {
 
@@ -46,17 +47,6 @@ HFONT FontOf(HWND control) { return reinterpret_cast<HFONT>(::SendMessageW(contr
 LONG FontHeight(HFONT font) {
     LOGFONTW info{};
     return font && ::GetObjectW(font, sizeof info, &info) ? info.lfHeight : 0;
-}
-
-int IconWidth(HWND iconStatic) {
-    const auto icon = reinterpret_cast<HICON>(::SendMessageW(iconStatic, STM_GETICON, 0, 0));
-    ICONINFO info{};
-    if (!icon || !::GetIconInfo(icon, &info)) return 0;
-    BITMAP bits{};
-    ::GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bits, &bits);
-    if (info.hbmColor) ::DeleteObject(info.hbmColor);
-    ::DeleteObject(info.hbmMask);
-    return bits.bmWidth;
 }
 
 // The size text takes in font; with a width, wrapped to it as an edit does.
@@ -111,9 +101,7 @@ int wmain(int argc, wchar_t** argv) {
 
     // The rise, tick by tick, without waiting for the timer.
     for (const UINT id : {10u, 11u, 12u}) ::KillTimer(popup, id);
-    const auto& motion = *g_pInformationDlg->Motion();
-    for (int i = 0; i < 500 && motion.Rise() <= motion.Height() + motion.Step(); ++i)
-        ::SendMessageW(popup, WM_TIMER, 10, 0);
+    const int step = popup_view::SlideToTheEnd(popup, 10);
     Pump(300);
 
     Check(ThreadDpiAwareness() == 2, "per-monitor aware (the manifest is honoured)");
@@ -135,7 +123,7 @@ int wmain(int argc, wchar_t** argv) {
     CheckEqual(Width(pre), ImageLength(16, percent), "previous button");
     CheckEqual(Width(next), ImageLength(16, percent), "next button");
     const HWND iconStatic = item(-1);
-    const int icon = IconWidth(iconStatic);
+    const int icon = popup_view::IconWidth(iconStatic);
     CheckEqual(icon, ImageLength(32, percent), "icon");
 
     // Fonts at the DPI.
@@ -146,7 +134,12 @@ int wmain(int argc, wchar_t** argv) {
     CheckEqual(FontHeight(FontOf(info)), ScaleToDpi(15, dpi), "text font");
 
     // The link label: font and hit rectangle at the placeholder's corner.
-    const LinkLabel& link = g_pInformationDlg->Link();
+    const LinkLabel* found = popup_view::LinkLabelOf(popup);
+    if (!found) {
+        Check(false, "the popup has its link label");
+        return 1;
+    }
+    const LinkLabel& link = *found;
     const RECT label = ClientRectOf(popup, link.hwnd);
     const RECT place = ClientRectOf(popup, item(IDC_STATIC_LINK));
     CheckEqual(FontHeight(link.font.get()), ScaleToDpi(12, dpi), "link font");
@@ -197,10 +190,10 @@ int wmain(int argc, wchar_t** argv) {
     RECT work{}, window{};
     ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     ::GetWindowRect(popup, &window);
-    CheckEqual(motion.Step(), ScaleToDpi(5, dpi), "slide step");
-    CheckEqual(work.right - work.left - window.right, motion.Step(), "gap to the right");
+    CheckEqual(step, ScaleToDpi(5, dpi), "slide step");
+    CheckEqual(work.right - work.left - window.right, step, "gap to the right");
     const int gap = work.bottom - work.top - window.bottom;
-    Check(gap > motion.Step() && gap <= 2 * motion.Step(), "risen to just above the bottom");
+    Check(gap > step && gap <= 2 * step, "risen to just above the bottom");
 
     if (FILE* f = _wfopen(WindowsPath(argv[2]).c_str(), L"w")) {
         std::fprintf(f,
@@ -208,7 +201,7 @@ int wmain(int argc, wchar_t** argv) {
                      "info=%ld link_font=%ld link_w=%d link_h=%d step=%d\n",
                      dpi, Width(window), Height(window), Width(close), Width(pre), icon,
                      FontHeight(FontOf(heading)), FontHeight(FontOf(title)), FontHeight(FontOf(info)),
-                     FontHeight(link.font.get()), Width(label), Height(label), motion.Step());
+                     FontHeight(link.font.get()), Width(label), Height(label), step);
         std::fclose(f);
     } else {
         Check(false, "measurements written");

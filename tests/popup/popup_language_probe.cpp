@@ -9,9 +9,12 @@
 #include <cwchar>
 #include <string>
 
+#include "framework/dpi_scale.hpp"
 #include "popup/alert_popup.hpp"
+#include "popup/slide_motion.hpp"
 #include "res/resource.h"
 #include "tests/popup/picture.hpp"
+#include "tests/popup/popup_view.hpp"
 
 namespace {
 
@@ -79,10 +82,16 @@ int wmain(int argc, wchar_t** argv) {
     if (!g_pInformationDlg) return 3;
     const HWND popup = g_pInformationDlg->GetSafeHwnd();
     // The real timers: 47 to 57 steps of 20 ms, given room for a busy machine.
-    const auto& motion = *g_pInformationDlg->Motion();
-    for (const DWORD until = ::GetTickCount() + 15000;
-         motion.Rise() <= motion.Height() + motion.Step() && ::GetTickCount() < until;)
-        Pump(20);
+    // Risen once the bottom stands more than one step and at most two above
+    // the base line (the template's place, high up, does not count).
+    const int step = korvanel::ScaleToDpi(korvanel::kSlideStepPixels, static_cast<int>(g_pInformationDlg->Dpi()));
+    const auto risen = [popup, step] {
+        RECT r{};
+        ::GetWindowRect(popup, &r);
+        const int gap = popup_view::BaseLine() - r.bottom;
+        return gap > step && gap <= 2 * step;
+    };
+    for (const DWORD until = ::GetTickCount() + 15000; !risen() && ::GetTickCount() < until;) Pump(20);
     Pump(100);  // the tick that starts the hold
 
     Check(TextOf(::GetDlgItem(popup, IDC_STATIC_HEADING)) == heading, "heading text");
