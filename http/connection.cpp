@@ -86,8 +86,13 @@ void ph_http_connection::write_reply(ph_reply::status_type status) {
 
 void ph_http_connection::handle_write(const boost::system::error_code& ec) {
     if (!ec) {
-        linger();
-        return;
+        boost::system::error_code unknown;
+        if (!reader_.sender_finished() || socket_.available(unknown) > 0 || unknown) {
+            linger();
+            return;
+        }
+        boost::system::error_code ignored;
+        socket_.shutdown(boost::asio::ip::tcp::socket::shutdown_both, ignored);
     }
     if (ec != boost::asio::error::operation_aborted) manager_.stop(shared_from_this());
 }
@@ -120,10 +125,10 @@ void ph_http_connection::start_quiet_pause() {
     });
 }
 
-// The reply is out: send FIN, then read and drop whatever the sender still
-// sends until it closes or the linger ends. Closing with unread bytes would
-// answer them with a reset, and a reset can destroy the reply before the
-// sender has read it (it does on Windows).
+// The reply is out but the sender may still be writing: send FIN, then read
+// and drop whatever it still sends until it closes or the linger ends.
+// Closing with unread bytes would answer them with a reset, and a reset can
+// destroy the reply before the sender has read it (it does on Windows).
 void ph_http_connection::linger() {
     boost::system::error_code ignored;
     socket_.shutdown(boost::asio::ip::tcp::socket::shutdown_send, ignored);

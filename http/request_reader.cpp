@@ -65,6 +65,7 @@ ph_read_outcome ph_request_reader::judge_post(bool mark_known, bool chunked, boo
         mark_known ? scanner_.scan(request_.body) : ph_json_scanner::verdict::incomplete;
     switch (verdict) {
     case ph_json_scanner::verdict::valid:
+        document_ended_ = true;
         if (chunked && !body_ended) {
             // Answering now would close on a sender still writing its last
             // chunk, and a reset can cost it our reply.
@@ -122,6 +123,14 @@ bool ph_request_reader::skip_byte_order_mark(bool body_ended) {
         mark_settled_ = body_ended;
     }
     return mark_settled_;
+}
+
+bool ph_request_reader::sender_finished() const {
+    if (!framing_) return false;
+    if (framing_->transfer_coding == ph_body_framing::coding::chunked)
+        return chunks_.state() == ph_chunked_decoder::status::done;
+    if (framing_->content_length) return raw_body_bytes_ >= *framing_->content_length;
+    return document_ended_;
 }
 
 bool ph_request_reader::over_body_limit() const {

@@ -54,6 +54,12 @@ public:
     const ph_request& request() const { return request_; }
     const ph_request_parser& parser() const { return parser_; }
 
+    // Whether the request itself shows that the sender has sent all of it:
+    // its last chunk, its declared length, or (with neither) a POST body
+    // whose document has ended. Otherwise an early reply may still meet the
+    // sender writing.
+    bool sender_finished() const;
+
 private:
     ph_read_outcome judge_body();
     ph_read_outcome judge_post(bool mark_known, bool chunked, bool body_ended);
@@ -71,6 +77,7 @@ private:
     ph_chunked_decoder chunks_;
     bool continue_sent_ = false;
     bool mark_settled_ = false;  // whether the body starts with a byte order mark is known
+    bool document_ended_ = false;
     ph_json_scanner scanner_;
 };
 

@@ -195,6 +195,34 @@ TEST(RequestReader, ChunkedBodyPastTheLimitIsRejected) {
     }, limits);
 }
 
+// After an early reply the connection keeps reading a while, unless the
+// request itself shows the sender is done.
+TEST(RequestReader, KnowsWhenTheSenderHasFinished) {
+    struct row {
+        const char* name;
+        std::string request;
+        action expected;
+        bool finished;
+    };
+    const std::vector<row> rows = {
+        {"last_chunk", chunked_post + "2\r\n[]\r\n0\r\n\r\n", action::queue, true},
+        {"malformed_chunk", chunked_post + "2\r\n[]x", action::reject, false},
+        {"declared_length", "POST / HTTP/1.0\r\nContent-Length: 2\r\n\r\n[]", action::queue, true},
+        {"document_before_the_declared_length", "POST / HTTP/1.0\r\nContent-Length: 9\r\n\r\n[]",
+         action::queue, false},
+        {"document_without_length", post + "{}", action::queue, true},
+        {"refused_without_length", post + "hel", action::reject, false},
+        {"other_method_without_length", "PUT / HTTP/1.0\r\n\r\nab", action::queue, false},
+        {"malformed_head", "POST / HTTP/1.0\n", action::reject, false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ph_request_reader reader;
+        EXPECT_EQ(reader.feed(r.request.data(), r.request.size()).action, r.expected);
+        EXPECT_EQ(reader.sender_finished(), r.finished);
+    }
+}
+
 // The answer to a whole request does not depend on how it was split.
 TEST(RequestReader, SameAnswerHoweverTheRequestIsSplit) {
     struct row {
