@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include <boost/asio/io_context.hpp>
@@ -41,6 +43,11 @@ private:
     void read_more();
     void write_reply(ph_reply::status_type status);
     void watch_deadline();
+    // The read path's own waits and writes around the reply.
+    void write_continue();
+    void start_quiet_pause();
+    void linger();
+    void drain();
 
     boost::asio::ip::tcp::socket socket_;
     std::array<char, 8192> buffer_;
@@ -50,6 +57,13 @@ private:
     ph_http_server& server_;
     boost::asio::steady_timer deadline_;
     std::chrono::milliseconds idle_timeout_;
+    // The quiet pause before refusing an unfinished body, then the linger
+    // after the reply: never both at once.
+    boost::asio::steady_timer pause_;
+    std::chrono::milliseconds body_quiet_pause_;
+    std::chrono::milliseconds linger_after_reply_;
+    std::uint64_t reads_ = 0;  // a quiet pause armed before the latest read is void
+    bool replying_ = false;
 };
 
 }  // namespace korvanel::http

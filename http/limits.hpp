@@ -18,6 +18,19 @@ struct ph_limits {
     std::size_t max_queued_bytes = 64 * 1024 * 1024;
     // Pause before accepting again after the process ran out of sockets.
     std::chrono::milliseconds accept_retry_delay{100};
+
+    // How a request body ends:
+    // A POST whose declared Content-Length has arrived as an unfinished
+    // document gets a 400 after this long without a byte; senders that count
+    // characters instead of bytes send the rest well within it.
+    std::chrono::milliseconds body_quiet_pause{1500};
+    // After a reply, what the sender still sends is read and dropped for up to
+    // this long: closing with unread bytes resets the connection, and a reset
+    // can destroy the reply before the sender has read it.
+    std::chrono::milliseconds linger_after_reply{2000};
+    // A chunk-size line, or a chunked body's trailer section, longer than
+    // this is not framing any sender needs.
+    std::size_t max_chunk_line_bytes = 4096;
 };
 
 }  // namespace korvanel::http

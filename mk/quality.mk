@@ -14,7 +14,7 @@ Q_WINDOWS := build/q-windows
 Q_FUZZ    := build/q-fuzz
 Q_TSAN    := build/q-tsan
 Q_JOBS    ?= 2
-FUZZ_TARGETS := request_parser message_decoder request_reader
+FUZZ_TARGETS := request_parser message_decoder request_reader json_completion chunked_decoder
 
 BENCH_SECONDS ?= 10
 FUZZ_SECONDS  ?= 600
