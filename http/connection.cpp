@@ -1,5 +1,7 @@
 #include "http/connection.hpp"
 
+#include <algorithm>
+
 #include <boost/asio/error.hpp>
 #include <boost/asio/write.hpp>
 
@@ -15,12 +17,22 @@ ph_http_connection::ph_http_connection(boost::asio::io_context& io,
       manager_(manager),
       server_(server),
       deadline_(io),
-      idle_timeout_(limits.idle_timeout) {}
+      idle_timeout_(limits.idle_timeout),
+      limits_(limits) {}
 
 void ph_http_connection::start() {
-    deadline_.expires_after(idle_timeout_);
+    request_deadline_ = boost::asio::steady_timer::clock_type::now() + limits_.request_timeout;
+    restart_idle_wait();
     watch_deadline();
     read_more();
+}
+
+void ph_http_connection::refuse(ph_reply::status_type status) {
+    // Bounded like any request: a sender that reads nothing cannot hold it.
+    request_deadline_ = boost::asio::steady_timer::clock_type::now() + limits_.request_timeout;
+    restart_idle_wait();
+    watch_deadline();
+    refuse_request(status);
 }
 
 void ph_http_connection::stop() noexcept {
@@ -41,9 +53,12 @@ void ph_http_connection::handle_read(const boost::system::error_code& ec,
         if (ec != boost::asio::error::operation_aborted) manager_.stop(shared_from_this());
         return;
     }
-    deadline_.expires_after(idle_timeout_);
+    if (lingering_) return discard(bytes_transferred);
+    if (!admit(bytes_transferred)) return;
+    restart_idle_wait();
 
     ph_read_outcome outcome = reader_.feed(buffer_.data(), bytes_transferred);
+    if (!authorized(outcome)) return;
     switch (outcome.action) {
     case ph_read_outcome::read_more:
         read_more();
@@ -54,13 +69,15 @@ void ph_http_connection::handle_read(const boost::system::error_code& ec,
     case ph_read_outcome::queue:
         // Queue before replying: a sender that has read 200 knows its body is
         // already queued. A full queue is refused openly rather than dropped.
-        write_reply(server_.push_message(std::move(outcome.message)) ? ph_reply::ok
-                                                                     : ph_reply::service_unavailable);
+        write_reply(server_.push_message(std::move(outcome.message), peer_.address())
+                        ? ph_reply::ok
+                        : ph_reply::service_unavailable);
         break;
     }
 }
 
 void ph_http_connection::write_reply(ph_reply::status_type status) {
+    replying_ = true;
     reply_ = ph_reply::stock_reply(status);
     boost::asio::async_write(socket_, reply_.to_buffers(),
                              [self = shared_from_this()](const boost::system::error_code& ec,
@@ -70,6 +87,15 @@ void ph_http_connection::write_reply(ph_reply::status_type status) {
 void ph_http_connection::handle_write(const boost::system::error_code& ec) {
     if (!ec) {
         boost::system::error_code ignored;
+        if (linger_after_reply_ && manager_.begin_linger()) {
+            // Closing with unread input would reset the connection, and a
+            // reset may throw our reply away before the sender reads it.
+            lingering_ = true;
+            socket_.shutdown(boost::asio::ip::tcp::socket::shutdown_send, ignored);
+            deadline_.expires_after(limits_.refusal_linger);
+            read_more();
+            return;
+        }
         socket_.shutdown(boost::asio::ip::tcp::socket::shutdown_both, ignored);
     }
     if (ec != boost::asio::error::operation_aborted) manager_.stop(shared_from_this());
@@ -80,12 +106,67 @@ void ph_http_connection::handle_write(const boost::system::error_code& ec) {
 void ph_http_connection::watch_deadline() {
     deadline_.async_wait([self = shared_from_this()](const boost::system::error_code&) {
         if (!self->socket_.is_open()) return;
-        if (self->deadline_.expiry() <= boost::asio::steady_timer::clock_type::now()) {
+        const auto now = boost::asio::steady_timer::clock_type::now();
+        if (self->deadline_.expiry() <= now) {
+            if (!self->replying_) {
+                self->server_.note_refusal(now >= self->request_deadline_ ? ph_refusal::request_timeout
+                                                                          : ph_refusal::idle_timeout,
+                                           self->peer_.address());
+            }
             self->manager_.stop(self);
             return;
         }
         self->watch_deadline();
     });
+}
+
+// Everything a connection holds counts against the receiver's byte cap,
+// except the first few KiB, which every ordinary notification fits in.
+bool ph_http_connection::admit(std::size_t bytes) {
+    if (manager_.admit_bytes(buffered_, bytes)) return true;
+    server_.note_refusal(ph_refusal::too_many_bytes, peer_.address());
+    refuse_request(ph_reply::service_unavailable);
+    return false;
+}
+
+// The idle wait never runs past the whole request's deadline.
+void ph_http_connection::restart_idle_wait() {
+    deadline_.expires_at(std::min(boost::asio::steady_timer::clock_type::now() + idle_timeout_,
+                                  request_deadline_));
+}
+
+// The token is checked once the head is complete: a sender without it
+// is answered before its body is read, and nothing of it is queued.
+bool ph_http_connection::authorized(const ph_read_outcome& outcome) {
+    const ph_sender_policy& policy = server_.policy();
+    if (token_checked_ || !policy.requires_token() || outcome.action == ph_read_outcome::reject) {
+        return true;
+    }
+    if (outcome.action != ph_read_outcome::queue &&
+        reader_.parser().current_state() < ph_request_parser::body_begin) {
+        return true;  // head not complete yet
+    }
+    token_checked_ = true;
+    if (policy.authorizes(reader_.request())) return true;
+    server_.note_refusal(ph_refusal::token_missing, peer_.address());
+    refuse_request(ph_reply::unauthorized);
+    return false;
+}
+
+void ph_http_connection::refuse_request(ph_reply::status_type status) {
+    linger_after_reply_ = true;
+    write_reply(status);
+}
+
+// After a refusal: read and drop what the sender still sends, for a
+// moment and a few reads at most, then close.
+void ph_http_connection::discard(std::size_t bytes) {
+    discarded_ += bytes;
+    if (discarded_ > limits_.max_head_bytes) {
+        manager_.stop(shared_from_this());
+        return;
+    }
+    read_more();
 }
 
 }  // namespace korvanel::http

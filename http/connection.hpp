@@ -28,8 +28,13 @@ public:
     ph_http_connection& operator=(const ph_http_connection&) = delete;
 
     boost::asio::ip::tcp::socket& socket() { return socket_; }
+    // Filled by the accept: who is on the other end.
+    boost::asio::ip::tcp::endpoint& peer() { return peer_; }
+    boost::asio::ip::address peer_address() const { return peer_.address(); }
 
     void start();
+    // Turns the sender away at once: the stock reply, nothing read or queued.
+    void refuse(ph_reply::status_type status);
     // Closes the socket; pending operations complete with operation_aborted.
     // A close error is of no use to anyone here, so it never throws.
     void stop() noexcept;
@@ -37,10 +42,22 @@ public:
     void handle_read(const boost::system::error_code& ec, std::size_t bytes_transferred);
     void handle_write(const boost::system::error_code& ec);
 
+    // Request bytes this connection holds, as its manager counts them.
+    std::size_t buffered_bytes() const { return buffered_; }
+    bool lingering() const { return lingering_; }
+
 private:
     void read_more();
     void write_reply(ph_reply::status_type status);
     void watch_deadline();
+
+    // Bounds of one connection: its share of the buffered bytes, the idle
+    // and whole-request deadlines, the sender's token, the lingering close.
+    bool admit(std::size_t bytes);
+    void restart_idle_wait();
+    bool authorized(const ph_read_outcome& outcome);
+    void refuse_request(ph_reply::status_type status);
+    void discard(std::size_t bytes);
 
     boost::asio::ip::tcp::socket socket_;
     std::array<char, 8192> buffer_;
@@ -50,6 +67,16 @@ private:
     ph_http_server& server_;
     boost::asio::steady_timer deadline_;
     std::chrono::milliseconds idle_timeout_;
+
+    const ph_limits& limits_;
+    boost::asio::ip::tcp::endpoint peer_;
+    boost::asio::steady_timer::time_point request_deadline_{};
+    std::size_t buffered_ = 0;
+    std::size_t discarded_ = 0;
+    bool token_checked_ = false;
+    bool linger_after_reply_ = false;
+    bool lingering_ = false;
+    bool replying_ = false;
 };
 
 }  // namespace korvanel::http

@@ -5,19 +5,51 @@
 
 namespace korvanel::http {
 
-// Bounds that keep one sender from exhausting the receiver. The defaults are
-// the product's; tests shrink them to reach the edges quickly.
+// Bounds that keep one sender, or a crowd of them, from exhausting the
+// receiver. The defaults are the product's; tests shrink them to reach the
+// edges quickly.
 struct ph_limits {
+    // Requests.
     std::size_t max_head_bytes = 64 * 1024;
     // A POST body that grows past this without becoming valid JSON is refused.
     std::size_t max_body_bytes = 1024 * 1024;
-    // A connection that receives nothing this long before its request
-    // completes is closed without a reply.
-    std::chrono::milliseconds idle_timeout{60'000};
+    // Quiet this long before the request completes: closed without a reply
+    // (a sender mid-request never pauses that long; frees the slot early).
+    std::chrono::milliseconds idle_timeout{15'000};
+    // Whole request, first byte to last, as Beast's servers bound it: a
+    // trickle of bytes must not hold a connection forever.
+    std::chrono::milliseconds request_timeout{30'000};
+
+    // Connections.
+    // nginx's default worker_connections; half of a 1,024-descriptor limit.
+    std::size_t max_connections = 512;
+    // Twice the 32 a busy back end, or a few senders behind one NAT, open at once.
+    std::size_t max_connections_per_address = 64;
+    // Request bytes held by all connections together: 32 bodies of 1 MiB.
+    std::size_t max_buffered_bytes = 32 * 1024 * 1024;
+    // A connection holding less than this is never refused for memory, so
+    // parked large bodies cannot starve ordinary notifications.
+    std::size_t small_request_bytes = 16 * 1024;
+    // A refused sender's reply is followed by this long discarding what it
+    // still sends, so it reads the reply rather than a reset (nginx's
+    // lingering close) ...
+    std::chrono::milliseconds refusal_linger{1'000};
+    // ... for at most this many connections at once; past it, close at once.
+    std::size_t max_lingering = 32;
+
+    // Queue.
     std::size_t max_queued_messages = 10'000;
     std::size_t max_queued_bytes = 64 * 1024 * 1024;
+    // One address may hold half the queue, so one sender can never fill it.
+    std::size_t max_queued_messages_per_address = 5'000;
+    std::size_t max_queued_bytes_per_address = 32 * 1024 * 1024;
+
     // Pause before accepting again after the process ran out of sockets.
     std::chrono::milliseconds accept_retry_delay{100};
+    // Refusal lines in the log: at most one per address and reason this often.
+    std::chrono::milliseconds refusal_log_interval{60'000};
+    // ... and for senders that the administrator's policy refuses.
+    std::chrono::milliseconds policy_log_interval{3'600'000};
 };
 
 }  // namespace korvanel::http
