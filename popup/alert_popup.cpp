@@ -5,7 +5,13 @@
 std::unique_ptr<CInformationDlg> g_pInformationDlg;
 
 void AppendAlert(korvanel::AlertRecord alert) {
-    if (g_pInformationDlg) g_pInformationDlg->Alerts().Append(std::move(alert));
+    if (!g_pInformationDlg) return;
+    korvanel::AlertList& alerts = g_pInformationDlg->Alerts();
+    // Said once each time the list fills up, not once per alert of a flood.
+    if (alerts.Append(std::move(alert)) && alerts.Dropped() == 1) {
+        korvanel::WriteLog(L"The alert list holds the newest %lu alerts; older ones are dropped",
+                           static_cast<unsigned long>(korvanel::AlertList::kCapacity));
+    }
 }
 
 void ClearAlerts() {
