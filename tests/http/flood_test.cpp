@@ -1,6 +1,7 @@
 // The receiver under floods, over loopback: connection and byte caps, the
 // whole-request deadline, the administrator's sender policy and the fair
 // queue. Clients bound to 127.0.0.2, 127.0.0.3, ... play other machines.
+#include <atomic>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -300,6 +301,31 @@ TEST(FloodQueue, QuietSenderIsServedBesideAFlood) {
     EXPECT_EQ(drain(s.server()), (std::vector<std::string>{"[\"a1\"]\0"s, "[\"b1\"]\0"s, "[\"a2\"]\0"s,
                                                            "[\"a3\"]\0"s}));
     EXPECT_EQ(events.count("sender 127.0.0.2: refused (503): this address holds its whole share"), 1u);
+}
+
+// A busy back end bursting a few thousand alerts from one address, several
+// connections at a time, gets 200 for every one: no cap is that tight.
+TEST(FloodQueue, BackEndBurstIsServedWhole) {
+    running_server s;  // the product's limits
+    constexpr int senders = 16;
+#ifdef _WIN32
+    constexpr int each = 25;  // a connection costs about a millisecond under Wine
+#else
+    constexpr int each = 125;
+#endif
+    std::vector<std::thread> threads;
+    std::atomic<int> ok{0};
+    for (int t = 0; t < senders; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < each; ++i) {
+                const std::string body = "{\"n\":" + std::to_string(t * each + i) + "}";
+                ok += testing::exchange(s.port(), post + body, "127.0.0.2") == wire_reply(ph_reply::ok) ? 1 : 0;
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(ok.load(), senders * each);
+    EXPECT_EQ(drain(s.server()).size(), static_cast<std::size_t>(senders * each));
 }
 
 // Many refused connections at once: each gets its answer, the receiver
