@@ -37,6 +37,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -235,16 +236,26 @@ wait_figures summarize(std::vector<exchange_result> results) {
     return f;
 }
 
-// Posts a typical notification from 127.0.0.1 every `pause` for `span`.
+// Posts a typical notification from 127.0.0.1 every `pause` for `span`,
+// each on its own thread, whether or not the earlier ones were answered: a
+// slow receiver must not thin out the samples that show it is slow.
 wait_figures normal_sender(unsigned short port, std::chrono::seconds span, std::chrono::milliseconds pause,
                            std::chrono::milliseconds limit) {
     const std::string request = request_for(notification("All 312 tests passed on the nightly run."));
+    std::mutex lock;
     std::vector<exchange_result> results;
+    std::vector<std::thread> senders;
     const long long end = now_ns() + std::chrono::nanoseconds(span).count();
-    while (now_ns() < end) {
-        results.push_back(post_once("127.0.0.1", port, request, limit));
-        std::this_thread::sleep_for(pause);
+    for (long long next = now_ns(); next < end; next += std::chrono::nanoseconds(pause).count()) {
+        senders.emplace_back([&] {
+            const exchange_result r = post_once("127.0.0.1", port, request, limit);
+            const std::lock_guard<std::mutex> hold(lock);
+            results.push_back(r);
+        });
+        const long long wait = next + std::chrono::nanoseconds(pause).count() - now_ns();
+        if (wait > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(wait));
     }
+    for (auto& t : senders) t.join();
     return summarize(results);
 }
 
@@ -293,7 +304,7 @@ void arrays(const receiver_process& r, const std::string& label, int seconds, in
         });
     }
     std::this_thread::sleep_for(1s);
-    const wait_figures f = normal_sender(r.port(), std::chrono::seconds(seconds), 50ms, 10s);
+    const wait_figures f = normal_sender(r.port(), std::chrono::seconds(seconds), 100ms, 10s);
     stop = true;
     for (auto& t : attackers) t.join();
     print_wait(label, "arrays-" + std::to_string(senders), f);
