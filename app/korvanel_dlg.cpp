@@ -2,6 +2,7 @@
 
 #include "app/about_dlg.hpp"
 #include "app/autostart.hpp"
+#include "app/sender_policy_win.hpp"
 #include "framework/app.hpp"
 #include "framework/gdi.hpp"
 #include "framework/messages.hpp"
@@ -59,7 +60,9 @@ BOOL CKorvanelDlg::OnInitDialog() {
 
     ::SetTimer(m_hWnd, IDT_HIDE, 1, nullptr);
     korvanel::RegisterAutoStart();
-    m_pHttpServerObject = std::make_unique<korvanel::CHttpServerObject>(m_hWnd);
+    korvanel::ServiceOptions options;
+    options.policy = korvanel::ReadSenderPolicy();
+    m_pHttpServerObject = std::make_unique<korvanel::CHttpServerObject>(m_hWnd, std::move(options));
     return TRUE;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/log_format.hpp"
+#include "app/write_log_cap.hpp"
 
 namespace korvanel {
 
@@ -19,7 +20,9 @@ namespace {
 // process's static objects are being torn down.
 struct LogState {
     std::mutex lock;
-    std::wstring directoryOverride;  // guarded by lock
+    std::wstring directoryOverride;       // guarded by lock
+    std::uint64_t capBytes = kDayLogCapBytes;  // guarded by lock
+    std::wstring fullPath;                // the day's file found full; guarded by lock
 };
 LogState& State() {
     static LogState* state = new LogState;
@@ -27,6 +30,26 @@ LogState& State() {
 }
 
 const wchar_t kFixedDirectory[] = L"C:\\Client_log\\";
+
+std::wstring CapMessage(std::uint64_t cap) {
+    return L"The log reached its limit of " + std::to_wstring(cap) +
+           L" bytes; nothing more is written to it today";
+}
+
+// Whether the file already ends with the cap line: a program restarted on
+// a full day must not write it twice.
+bool EndsWithCapLine(const std::wstring& path, std::uint64_t cap) {
+    const std::wstring message = CapMessage(cap);
+    std::string tail(message.begin(), message.end());
+    tail += "\r\n";
+    FILE* file = _wfopen(path.c_str(), L"rb");
+    if (file == nullptr) return false;
+    std::string last(tail.size(), '\0');
+    const bool found = _fseeki64(file, -static_cast<long long>(tail.size()), SEEK_END) == 0 &&
+                       std::fread(last.data(), 1, last.size(), file) == last.size() && last == tail;
+    std::fclose(file);
+    return found;
+}
 
 void AppendLine(std::wstring_view message) {
     SYSTEMTIME now;
@@ -43,10 +66,20 @@ void AppendLine(std::wstring_view message) {
         state.directoryOverride.empty() ? kFixedDirectory : state.directoryOverride;
     if (_waccess(directory.c_str(), 0) == -1) _wmkdir(directory.c_str());
     const std::wstring path = directory + LogFileName(t);
+    if (path == state.fullPath) return;
     // Binary append: the line already carries its CR LF ends.
     FILE* file = _wfopen(path.c_str(), L"ab");
     if (file == nullptr) return;
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    const long long size = _filelengthi64(_fileno(file));
+    if (size >= 0 && static_cast<std::uint64_t>(size) + bytes.size() > state.capBytes) {
+        if (!EndsWithCapLine(path, state.capBytes)) {
+            const std::string capLine = LogLineBytes(t, GetCurrentThreadId(), CapMessage(state.capBytes));
+            std::fwrite(capLine.data(), 1, capLine.size(), file);
+        }
+        state.fullPath = path;
+    } else {
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+    }
     std::fclose(file);
 }
 
@@ -75,6 +108,21 @@ std::wstring LogDirectory() {
     LogState& state = State();
     const std::lock_guard<std::mutex> hold(state.lock);
     return state.directoryOverride.empty() ? kFixedDirectory : state.directoryOverride;
+}
+
+ScopedLogCapForTesting::ScopedLogCapForTesting(std::uint64_t bytes) {
+    LogState& state = State();
+    const std::lock_guard<std::mutex> hold(state.lock);
+    m_previous = state.capBytes;
+    state.capBytes = bytes;
+    state.fullPath.clear();
+}
+
+ScopedLogCapForTesting::~ScopedLogCapForTesting() {
+    LogState& state = State();
+    const std::lock_guard<std::mutex> hold(state.lock);
+    state.capBytes = m_previous;
+    state.fullPath.clear();
 }
 
 void SetLogDirectoryForTesting(const std::wstring& directory) {

@@ -1,6 +1,7 @@
 // Resident memory of the receiver's queue: RSS before and after pushing
 // 10,000 bodies of 1 KiB (each a JSON document plus the closing zero byte, as
-// the connection queues it), then after popping them all again.
+// the connection queues it), then after popping them all again. The bodies
+// come from two senders: one sender may fill only half the queue.
 #include <unistd.h>
 
 #include <cstdio>
@@ -31,7 +32,8 @@ int main() {
 
     const long before = rss_bytes();
     int pushed = 0;
-    for (int i = 0; i < count; ++i) pushed += server.push_message(body) ? 1 : 0;
+    const auto sender = [](int i) { return boost::asio::ip::address_v4(0x0A000001u + (i % 2)); };
+    for (int i = 0; i < count; ++i) pushed += server.push_message(body, sender(i)) ? 1 : 0;
     const long after = rss_bytes();
     int popped = 0;
     while (!server.pop_message().empty()) ++popped;

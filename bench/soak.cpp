@@ -56,11 +56,16 @@ int open_fds() {
     return n - 3;  // ".", ".." and the directory itself
 }
 
-// A blocking loopback connection whose reads give up after `limit`.
+// A blocking loopback connection from `from` (127.0.0.x) whose reads give
+// up after `limit`.
 class client_socket {
 public:
-    client_socket(unsigned short port, std::chrono::milliseconds limit) {
+    client_socket(unsigned short port, std::chrono::milliseconds limit, in_addr_t from) {
         fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = from;
+        bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_port = htons(port);
@@ -166,8 +171,12 @@ client_result run_client(int id, unsigned short port, clock_type::time_point sto
     while (clock_type::now() < stop_at) {
         const int k = pick(rng);
         ++t.runs[k];
-        client_socket s(port, std::chrono::duration_cast<std::chrono::milliseconds>(
-                                  k == big_body ? big_body_limit : reply_limit));
+        // Eight machines of eight clients each: the receiver caps what one
+        // address may open at once.
+        client_socket s(port,
+                        std::chrono::duration_cast<std::chrono::milliseconds>(
+                            k == big_body ? big_body_limit : reply_limit),
+                        htonl(INADDR_LOOPBACK + static_cast<in_addr_t>(id % 8)));
         if (!s.connected()) {
             ++t.connect_failures;
             std::this_thread::sleep_for(10ms);

@@ -30,14 +30,23 @@ public:
     ph_http_connection& operator=(const ph_http_connection&) = delete;
 
     boost::asio::ip::tcp::socket& socket() { return socket_; }
+    // Filled by the accept: who is on the other end.
+    boost::asio::ip::tcp::endpoint& peer() { return peer_; }
+    boost::asio::ip::address peer_address() const { return peer_.address(); }
 
     void start();
+    // Turns the sender away at once: the stock reply, nothing read or queued.
+    void refuse(ph_reply::status_type status);
     // Closes the socket; pending operations complete with operation_aborted.
     // A close error is of no use to anyone here, so it never throws.
     void stop() noexcept;
 
     void handle_read(const boost::system::error_code& ec, std::size_t bytes_transferred);
     void handle_write(const boost::system::error_code& ec);
+
+    // Request bytes this connection holds, as its manager counts them.
+    std::size_t buffered_bytes() const { return buffered_; }
+    bool lingering() const { return lingering_; }
 
 private:
     void read_more();
@@ -46,8 +55,14 @@ private:
     // The read path's own waits and writes around the reply.
     void write_continue();
     void start_quiet_pause();
-    void linger();
-    void drain();
+
+    // Bounds of one connection: its share of the buffered bytes, the idle
+    // and whole-request deadlines, the sender's token, the lingering close.
+    bool admit(std::size_t bytes);
+    void restart_idle_wait();
+    bool authorized(const ph_read_outcome& outcome);
+    void refuse_request(ph_reply::status_type status);
+    void discard(std::size_t bytes);
 
     boost::asio::ip::tcp::socket socket_;
     std::array<char, 8192> buffer_;
@@ -57,12 +72,18 @@ private:
     ph_http_server& server_;
     boost::asio::steady_timer deadline_;
     std::chrono::milliseconds idle_timeout_;
-    // The quiet pause before refusing an unfinished body, then the linger
-    // after the reply: never both at once.
+
+    const ph_limits& limits_;
+    boost::asio::ip::tcp::endpoint peer_;
+    boost::asio::steady_timer::time_point request_deadline_{};
+    std::size_t buffered_ = 0;
+    std::size_t discarded_ = 0;
+    // The quiet pause before refusing an unfinished body.
     boost::asio::steady_timer pause_;
-    std::chrono::milliseconds body_quiet_pause_;
-    std::chrono::milliseconds linger_after_reply_;
     std::uint64_t reads_ = 0;  // a quiet pause armed before the latest read is void
+    bool token_checked_ = false;
+    bool refused_ = false;  // the reply turns the sender away: linger after it
+    bool lingering_ = false;
     bool replying_ = false;
 };
 

@@ -8,11 +8,26 @@ namespace korvanel::http {
 
 using boost::asio::ip::tcp;
 
-ph_http_server::ph_http_server(const std::string& port, const ph_limits& limits)
+namespace {
+
+std::string wire_bytes(const ph_reply& reply) {
+    std::string bytes;
+    for (const auto& b : reply.to_buffers()) bytes.append(static_cast<const char*>(b.data()), b.size());
+    return bytes;
+}
+
+}  // namespace
+
+ph_http_server::ph_http_server(const std::string& port, const ph_limits& limits,
+                               ph_sender_policy policy, ph_event_sink events)
     : acceptor_(io_),
       limits_(limits),
+      policy_(std::move(policy)),
+      refusals_(std::move(events), limits_.refusal_log_interval, limits_.policy_log_interval),
       new_connection_(std::make_shared<ph_http_connection>(io_, connection_manager_, *this, limits_)),
-      accept_retry_(io_) {
+      connection_manager_(limits_),
+      accept_retry_(io_),
+      queue_(limits_) {
     tcp::resolver resolver(io_);
     const auto results = resolver.resolve(tcp::v4(), "", port,
                                           tcp::resolver::passive | tcp::resolver::address_configured);
@@ -45,7 +60,7 @@ void ph_http_server::start_accept() {
 }
 
 void ph_http_server::accept_into_next_connection() {
-    acceptor_.async_accept(new_connection_->socket(),
+    acceptor_.async_accept(new_connection_->socket(), new_connection_->peer(),
                            [this](const boost::system::error_code& ec) { handle_accept(ec); });
 }
 
@@ -67,31 +82,66 @@ void ph_http_server::handle_accept(const boost::system::error_code& ec) {
         return;
     }
 
-    connection_manager_.start(new_connection_);
+    admit_next_connection();
+}
+
+void ph_http_server::admit_next_connection() {
+    const boost::asio::ip::address sender = new_connection_->peer_address();
+    if (connection_manager_.size() >= limits_.max_connections) {
+        // Out of room: answer and close on the spot, holding nothing, and
+        // accept into the same object again.
+        const bool allowed = policy_.allows(sender);
+        note_refusal(allowed ? ph_refusal::too_many_connections : ph_refusal::address_not_allowed,
+                     sender);
+        refuse_at_once(allowed ? ph_reply::service_unavailable : ph_reply::forbidden);
+        accept_into_next_connection();
+        return;
+    }
+    if (!policy_.allows(sender)) {
+        note_refusal(ph_refusal::address_not_allowed, sender);
+        connection_manager_.refuse(new_connection_, ph_reply::forbidden);
+    } else if (connection_manager_.count_from(sender) >= limits_.max_connections_per_address) {
+        note_refusal(ph_refusal::too_many_from_address, sender);
+        connection_manager_.refuse(new_connection_, ph_reply::service_unavailable);
+    } else {
+        connection_manager_.start(new_connection_);
+    }
     start_accept();
 }
 
-bool ph_http_server::push_message(std::string message) {
-    const std::lock_guard<std::mutex> lock(queue_mutex_);
-    if (queue_.size() >= limits_.max_queued_messages ||
-        queued_bytes_ + message.size() > limits_.max_queued_bytes) {
-        return false;
-    }
-    queued_bytes_ += message.size();
-    queue_.push_back(std::move(message));
-    return true;
+void ph_http_server::refuse_at_once(ph_reply::status_type status) {
+    static const std::string forbidden = wire_bytes(ph_reply::stock_reply(ph_reply::forbidden));
+    static const std::string unavailable =
+        wire_bytes(ph_reply::stock_reply(ph_reply::service_unavailable));
+    const std::string& reply = status == ph_reply::forbidden ? forbidden : unavailable;
+    auto& socket = new_connection_->socket();
+    boost::system::error_code ignored;
+    // A fresh socket's send buffer takes these few bytes whole, or not at all.
+    socket.non_blocking(true, ignored);
+    socket.write_some(boost::asio::buffer(reply), ignored);
+    socket.shutdown(boost::asio::ip::tcp::socket::shutdown_both, ignored);
+    socket.close(ignored);
 }
 
-std::string ph_http_server::pop_message() {
-    std::string result;
-    const std::lock_guard<std::mutex> lock(queue_mutex_);
-    if (!queue_.empty()) {
-        result = std::move(queue_.front());
-        queue_.pop_front();
-        queued_bytes_ -= result.size();
-    }
-    return result;
+void ph_http_server::note_refusal(ph_refusal reason, const boost::asio::ip::address& sender) {
+    refusals_.refused(reason, sender);
 }
+
+bool ph_http_server::push_message(std::string message, const boost::asio::ip::address& sender) {
+    switch (queue_.push(std::move(message), sender)) {
+    case ph_message_queue::push_result::queued:
+        return true;
+    case ph_message_queue::push_result::full:
+        note_refusal(ph_refusal::queue_full, sender);
+        return false;
+    case ph_message_queue::push_result::sender_full:
+        note_refusal(ph_refusal::sender_queue_full, sender);
+        return false;
+    }
+    return false;
+}
+
+std::string ph_http_server::pop_message() { return queue_.pop(); }
 
 bool is_resource_exhaustion(const boost::system::error_code& ec) {
     namespace error = boost::asio::error;

@@ -2,10 +2,8 @@
 
 #include <atomic>
 #include <cstddef>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include <boost/asio/io_context.hpp>
@@ -15,12 +13,21 @@
 
 #include "http/connection.hpp"
 #include "http/connection_manager.hpp"
+#include "http/event_log.hpp"
 #include "http/limits.hpp"
+#include "http/message_queue.hpp"
+#include "http/sender_policy.hpp"
 
 namespace korvanel::http {
 
 // The notification receiver: listens on every IPv4 interface, serves one
 // request per connection and queues the bodies for the dispatcher.
+//
+// It holds against floods: connections are capped overall and per sender
+// address, so are the request bytes they hold and the time a request may
+// take; the queue is shared fairly between addresses. Past a cap it refuses
+// the newcomer cheaply and keeps serving the rest, and says so through
+// `events` once a minute per address, not once per connection.
 //
 // Threads: the constructor runs on the creating thread before `run`; `run`
 // and every handler run on the receiver thread; `pop_message` is called from
@@ -29,7 +36,8 @@ class ph_http_server {
 public:
     // Resolves `port` as a service name and listens; one accept is pending
     // when this returns. Throws boost::system::system_error on failure.
-    explicit ph_http_server(const std::string& port, const ph_limits& limits = {});
+    explicit ph_http_server(const std::string& port, const ph_limits& limits = {},
+                            ph_sender_policy policy = {}, ph_event_sink events = {});
     ph_http_server(const ph_http_server&) = delete;
     ph_http_server& operator=(const ph_http_server&) = delete;
 
@@ -44,12 +52,20 @@ public:
     // Runs `task` inside the event loop, on the receiver thread.
     void post(std::function<void()> task);
 
-    // Returns false, queueing nothing, when the queue is full.
-    bool push_message(std::string message);
-    // The oldest body, or "" when the queue is empty.
+    // Returns false, queueing nothing, when the queue or `sender`'s share
+    // of it is full.
+    bool push_message(std::string message, const boost::asio::ip::address& sender = {});
+    // The next body, taking senders in turn (each one's in the order they
+    // came), or "" when the queue is empty.
     std::string pop_message();
 
     void handle_accept(const boost::system::error_code& ec);
+
+    const ph_sender_policy& policy() const { return policy_; }
+    // A refusal, for the log (rate-limited). Any thread.
+    void note_refusal(ph_refusal reason, const boost::asio::ip::address& sender);
+    // Live connections; receiver thread only.
+    const ph_connection_manager& connections() const { return connection_manager_; }
 
     // The port actually bound; differs from the requested one only for "0".
     unsigned short port() const { return port_; }
@@ -60,19 +76,22 @@ private:
     // A fresh next connection, then the one pending accept into it.
     void start_accept();
     void accept_into_next_connection();
+    // The accepted connection, unless a cap or the policy turns it away.
+    void admit_next_connection();
+    void refuse_at_once(ph_reply::status_type status);
 
     boost::asio::io_context io_;
     boost::asio::ip::tcp::acceptor acceptor_;
-    ph_limits limits_;
+    const ph_limits limits_;
+    const ph_sender_policy policy_;
+    ph_refusal_log refusals_;
     ph_connection_ptr new_connection_;
     ph_connection_manager connection_manager_;
     boost::asio::steady_timer accept_retry_;
     unsigned short port_ = 0;
     std::atomic<std::size_t> failed_accepts_{0};
 
-    std::mutex queue_mutex_;
-    std::deque<std::string> queue_;  // guarded by queue_mutex_
-    std::size_t queued_bytes_ = 0;   // guarded by queue_mutex_
+    ph_message_queue queue_;
 };
 
 // True for accept errors that mean the process or system is out of sockets

@@ -20,12 +20,19 @@ struct AlertPage {
 // Receives the paging handlers' log lines (WriteLog in the program).
 using LogSink = std::function<void(const std::wstring&)>;
 
-// Every alert received since the popup last emptied, oldest first, and the
+// The alerts received since the popup last emptied, oldest first, and the
 // one on display. Paging never wraps: Previous at the first alert shows it
-// again, Next at the last changes nothing.
+// again, Next at the last changes nothing. Holds the newest `capacity`
+// alerts: a flood from the network must not grow it without end.
 class AlertList {
 public:
-    void Append(AlertRecord alert);
+    static constexpr std::size_t kCapacity = 1000;
+
+    explicit AlertList(std::size_t capacity = kCapacity) : m_capacity(capacity > 0 ? capacity : 1) {}
+
+    // True when the list was full and its oldest alert made room.
+    bool Append(AlertRecord alert);
+    // Empties the list; nothing is on display until the next Latest.
     void Clear();
     bool Empty() const;
     std::size_t Size() const;
@@ -40,13 +47,17 @@ public:
 
     int Current() const { return m_nCurrent; }
     int Total() const { return m_nTotal; }
+    // Alerts dropped to make room since the list was last emptied.
+    std::size_t Dropped() const;
 
 private:
     AlertPage PageAt(std::size_t index) const;
 
-    mutable std::mutex m_csAlerts;  // guards m_alerts and m_itCurrent
+    const std::size_t m_capacity;
+    mutable std::mutex m_csAlerts;  // guards m_alerts, m_itCurrent, m_dropped
     std::deque<AlertRecord> m_alerts;
-    std::size_t m_itCurrent = 0;  // index of the alert on display
+    std::optional<std::size_t> m_itCurrent;  // index of the alert on display, if any
+    std::size_t m_dropped = 0;
     int m_nCurrent = 0;
     int m_nTotal = 0;
 };

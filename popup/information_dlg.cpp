@@ -107,7 +107,7 @@ CInformationDlg::~CInformationDlg() {
 
 bool CInformationDlg::Open(korvanel::AlertRecord first) {
     // In the list before the window exists: OnInitDialog shows the newest.
-    m_alerts.Append(std::move(first));
+    Append(std::move(first));
     if (!Create()) return false;
     ShowWindow(SW_SHOW);
     MakeTopmost();
@@ -115,7 +115,7 @@ bool CInformationDlg::Open(korvanel::AlertRecord first) {
 }
 
 void CInformationDlg::TakeAlert(korvanel::AlertRecord alert) {
-    m_alerts.Append(std::move(alert));
+    Append(std::move(alert));
     if (!ShowLatest()) return;
     ::KillTimer(m_hWnd, korvanel::IDT_SLIDE_OUT);
     StartRise();
@@ -126,7 +126,11 @@ void CInformationDlg::TakeAlert(korvanel::AlertRecord alert) {
 }
 
 void CInformationDlg::Append(korvanel::AlertRecord alert) {
-    m_alerts.Append(std::move(alert));
+    // Said once each time the list fills up, not once per alert of a flood.
+    if (m_alerts.Append(std::move(alert)) && m_alerts.Dropped() == 1) {
+        korvanel::WriteLog(L"The alert list holds the newest %lu alerts; older ones are dropped",
+                           static_cast<unsigned long>(korvanel::AlertList::kCapacity));
+    }
 }
 
 void CInformationDlg::Clear() {

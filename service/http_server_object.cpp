@@ -61,6 +61,9 @@ void Unregister(CHttpServerObject* service) {
 
 std::wstring Widen(const char* text) { return MultiByteToWide(CP_ACP, text ? text : ""); }
 
+// The receiver's refusals and cut-off requests, for the administrator.
+void LogReceiverEvent(std::string_view line) { WriteLogText(MultiByteToWide(CP_ACP, std::string(line))); }
+
 }  // namespace
 
 CHttpServerObject::CHttpServerObject(HWND hMainWnd, ServiceOptions options)
@@ -84,7 +87,8 @@ CHttpServerObject::~CHttpServerObject() {
 
 bool CHttpServerObject::Listen(bool firstAttempt) {
     try {
-        auto receiver = std::make_unique<http::ph_http_server>(m_options.port, m_options.limits);
+        auto receiver = std::make_unique<http::ph_http_server>(m_options.port, m_options.limits,
+                                                               m_options.policy, LogReceiverEvent);
         m_receiver = std::move(receiver);
         m_pHttpServer.store(m_receiver.get());
         if (m_bListenFailed) {

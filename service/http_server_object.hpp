@@ -7,6 +7,7 @@
 #include <string>
 
 #include "http/limits.hpp"
+#include "http/sender_policy.hpp"
 #include "http/server.hpp"
 #include "service/thread.hpp"
 
@@ -15,6 +16,8 @@ namespace korvanel {
 struct ServiceOptions {
     std::string port = "8086";
     http::ph_limits limits;
+    // Who may send; by default anyone, without a token.
+    http::ph_sender_policy policy;
     DWORD listenRetryMs = 5000;  // while the port can't be had
     DWORD loopRestartMs = 1000;  // after the event loop failed
 };

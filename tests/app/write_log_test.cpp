@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/write_log_cap.hpp"
 #include "tests/support/temp_log.hpp"
 
 namespace korvanel {
@@ -73,6 +74,38 @@ TEST_F(WriteLogTest, ConcurrentLinesNeverInterleave) {
         from = end + 2;
     }
     EXPECT_EQ(total, kThreads * kLines);
+}
+
+// Mend: a flood of remote messages used to grow the day's log without end.
+TEST_F(WriteLogTest, StopsAtTheDaysCapWithOneLineSayingSo) {
+    const std::string capLine = "The log reached its limit of 1000 bytes; nothing more is written to it today";
+    {
+        ScopedLogCapForTesting cap(1000);
+        for (int i = 0; i < 40; ++i) WriteLog(L"line %d", i);
+    }
+    const std::string full = Contents();
+    const auto lines = m_log.Lines();
+    ASSERT_GE(lines.size(), 3u);
+    ASSERT_EQ(lines.back(), capLine);
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) EXPECT_EQ(lines[i], "line " + std::to_string(i));
+    // Whole lines up to the cap, stopping only when the next would pass it;
+    // then the one line that says so.
+    const std::size_t capStart = full.rfind("\r\n", full.size() - 3) + 2;
+    const std::size_t lastStart = full.rfind("\r\n", capStart - 3) + 2;
+    EXPECT_LE(capStart, 1000u);
+    EXPECT_GT(capStart + (capStart - lastStart) + 1, 1000u) << "stopped before it had to";
+
+    // Restarted on the same day with the same cap: not a byte more.
+    {
+        ScopedLogCapForTesting again(1000);
+        WriteLog(L"after a restart");
+        WriteLogText(L"and another");
+    }
+    EXPECT_EQ(Contents(), full);
+
+    // Under the product's cap again, the file grows again.
+    WriteLog(L"below the product's cap again");
+    EXPECT_EQ(m_log.Lines().back(), "below the product's cap again");
 }
 
 TEST_F(WriteLogTest, UnwritableDirectoryIsSilent) {

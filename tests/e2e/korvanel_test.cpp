@@ -17,6 +17,7 @@ namespace {
 using namespace std::chrono_literals;
 
 const wchar_t kRunKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+const wchar_t kPolicyKey[] = L"SOFTWARE\\Policies\\Korvanel";
 
 // The build gives Unix paths; Wine sees the Unix root as drive Z:.
 std::wstring WindowsPath(const char* unixPath) {
@@ -142,7 +143,9 @@ protected:
     void SetUp() override {
         ASSERT_FALSE(Listening()) << "something already listens on 8086";
         ::RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, kRunKey, L"Korvanel");
+        ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, kPolicyKey);  // the program as designed
     }
+    void TearDown() override { ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, kPolicyKey); }
 };
 
 TEST_F(KorvanelTest, RunsHiddenAndTurnsPostsIntoAlerts) {
@@ -240,6 +243,59 @@ TEST_F(KorvanelTest, KorvanelSendDeliversAnAlert) {
     ASSERT_TRUE(WaitFor([&] { return ::IsWindowVisible(popup) != FALSE; }));
     EXPECT_EQ(TextOf(::GetDlgItem(popup, 222)), L"Disk \"C:\" full");
     EXPECT_EQ(TextOf(::GetDlgItem(popup, 221)), L"\u670d\u52a1\u5668 22:00");
+}
+
+// The administrator's policy: other addresses get 403, requests without the
+// token 401, nothing of theirs is shown; the log says who was refused.
+TEST_F(KorvanelTest, SenderPolicyRefusesOthersAndAsksForTheToken) {
+    const wchar_t senders[] = L"127.0.0.2\0not-an-address\0";
+    ASSERT_EQ(::RegSetKeyValueW(HKEY_LOCAL_MACHINE, kPolicyKey, L"AllowedSenders", REG_MULTI_SZ, senders,
+                                sizeof senders),
+              ERROR_SUCCESS);
+    const wchar_t token[] = L"e2e-T0ken";
+    ASSERT_EQ(::RegSetKeyValueW(HKEY_LOCAL_MACHINE, kPolicyKey, L"SenderToken", REG_SZ, token, sizeof token),
+              ERROR_SUCCESS);
+    const std::size_t logBefore = korvanel::testing::ReadTodaysLog(L"C:\\Client_log\\").size();
+
+    Korvanel app;
+    ASSERT_TRUE(WaitFor(Listening));
+    const std::string notification = R"({"MsgType":"Notification","Title":"policy"})";
+    using korvanel::http::testing::exchange;
+    EXPECT_EQ(exchange(8086, "POST / HTTP/1.0\r\n\r\n" + notification, "127.0.0.1"),
+              "HTTP/1.0 403 Forbidden\r\nContent-Length: 85\r\nContent-Type: text/html\r\n\r\n"
+              "<html><head><title>Forbidden</title></head><body><h1>403 Forbidden</h1></body></html>");
+    EXPECT_EQ(exchange(8086, "POST / HTTP/1.0\r\n\r\n" + notification, "127.0.0.2"),
+              "HTTP/1.0 401 Unauthorized\r\nContent-Length: 91\r\nContent-Type: text/html\r\n\r\n"
+              "<html><head><title>Unauthorized</title></head><body><h1>401 Unauthorized</h1></body></html>");
+    EXPECT_EQ(exchange(8086, "POST / HTTP/1.0\r\nAuthorization: Bearer e2e-T0kenX\r\n\r\n" + notification,
+                       "127.0.0.2")
+                  .substr(0, 25),
+              "HTTP/1.0 401 Unauthorized");
+    std::this_thread::sleep_for(300ms);  // many dispatcher passes
+    EXPECT_EQ(PopupOf(app.Pid()), nullptr) << "a refused request was shown";
+
+    EXPECT_EQ(exchange(8086,
+                       "POST / HTTP/1.0\r\nAuthorization: bearer e2e-T0ken\r\n\r\n"
+                       R"({"MsgType":"Notification","Title":"allowed"})",
+                       "127.0.0.2"),
+              "HTTP/1.0 200 OK\r\nContent-Length: 3\r\nContent-Type: text/html\r\n\r\n\"Y\"");
+    ASSERT_TRUE(WaitFor([&] { return PopupOf(app.Pid()) != nullptr; }));
+    const HWND popup = PopupOf(app.Pid());
+    EXPECT_TRUE(WaitFor([&] { return TextOf(::GetDlgItem(popup, 222)) == L"allowed"; }));
+    EXPECT_EQ(TextOf(::GetDlgItem(popup, 228)), L"1/1");
+
+    const std::string log = korvanel::testing::ReadTodaysLog(L"C:\\Client_log\\").substr(logBefore);
+    const auto has = [&](const std::string& text) { return log.find(text) != std::string::npos; };
+    EXPECT_TRUE(has("Sender policy: AllowedSenders entry \"not-an-address\" is not an IPv4 address or CIDR "
+                    "block; ignored\r\n"))
+        << log;
+    EXPECT_TRUE(has("Sender policy: requests must carry the SenderToken\r\n"));
+    EXPECT_TRUE(has("HTTP receiver, sender 127.0.0.1: refused (403): address not in the policy's "
+                    "AllowedSenders\r\n"));
+    EXPECT_TRUE(has("HTTP receiver, sender 127.0.0.2: refused (401): no valid bearer token"));
+    EXPECT_FALSE(has("e2e-T0ken")) << "the token must never reach the log";
+    EXPECT_FALSE(has("\"Title\":\"policy\"")) << "a refused body reached the dispatcher";
+    EXPECT_TRUE(has("Http Msg is {\"MsgType\":\"Notification\",\"Title\":\"allowed\"}"));
 }
 
 TEST_F(KorvanelTest, OneInstancePerMachine) {

@@ -9,7 +9,9 @@ namespace korvanel::http::testing {
 
 using boost::asio::ip::tcp;
 
-loopback_client::loopback_client(unsigned short port) : socket_(io_) {
+loopback_client::loopback_client(unsigned short port, const std::string& from) : socket_(io_) {
+    socket_.open(tcp::v4());
+    socket_.bind(tcp::endpoint(boost::asio::ip::make_address_v4(from), 0));
     socket_.connect(tcp::endpoint(boost::asio::ip::make_address_v4("127.0.0.1"), port));
 }
 
@@ -51,14 +53,15 @@ void loopback_client::reset() {
 
 void loopback_client::close() { socket_.close(); }
 
-std::string exchange(unsigned short port, const std::string& request) {
-    loopback_client client(port);
+std::string exchange(unsigned short port, const std::string& request, const std::string& from) {
+    loopback_client client(port, from);
     client.send(request);
     return client.read().bytes;
 }
 
-running_server::running_server(const ph_limits& limits)
-    : server_("0", limits), loop_([this] { server_.run(); }) {}
+running_server::running_server(const ph_limits& limits, ph_sender_policy policy,
+                               ph_event_sink events)
+    : server_("0", limits, std::move(policy), std::move(events)), loop_([this] { server_.run(); }) {}
 
 running_server::~running_server() {
     server_.stop();

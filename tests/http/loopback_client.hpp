@@ -14,10 +14,11 @@ namespace korvanel::http::testing {
 using namespace std::chrono_literals;
 
 // A blocking test client on 127.0.0.1 whose reads have a time limit, so a
-// test can tell "no reply yet" from "closed".
+// test can tell "no reply yet" from "closed". Given another loopback
+// address (127.0.0.2, ...) it plays a sender on another machine.
 class loopback_client {
 public:
-    explicit loopback_client(unsigned short port);
+    explicit loopback_client(unsigned short port, const std::string& from = "127.0.0.1");
 
     void send(const std::string& bytes);
 
@@ -38,12 +39,14 @@ private:
 };
 
 // Sends one request and returns everything the server answered before closing.
-std::string exchange(unsigned short port, const std::string& request);
+std::string exchange(unsigned short port, const std::string& request,
+                     const std::string& from = "127.0.0.1");
 
 // A receiver on an ephemeral loopback port with its event loop on a thread.
 class running_server {
 public:
-    explicit running_server(const ph_limits& limits = {});
+    explicit running_server(const ph_limits& limits = {}, ph_sender_policy policy = {},
+                            ph_event_sink events = {});
     ~running_server();
     running_server(const running_server&) = delete;
     running_server& operator=(const running_server&) = delete;

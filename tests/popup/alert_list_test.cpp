@@ -104,6 +104,57 @@ TEST_F(Paging, PagingAnEmptiedListChangesNothing) {
     EXPECT_FALSE(fresh.Next(sink));
 }
 
+// Mend: Clear used to keep the position of the alert last shown, so a
+// Previous after new alerts arrived (before the newest was displayed) read
+// past the end of the list.
+TEST_F(Paging, ClearForgetsThePosition) {
+    for (const wchar_t* t : {L"one", L"two", L"three", L"four", L"five"}) list.Append(Alert(t));
+    list.Latest();  // on "five", the fifth
+    list.Clear();
+    list.Append(Alert(L"again"));
+    EXPECT_EQ(Shown(list.Previous(sink)), L"(nothing)");
+    EXPECT_EQ(Shown(list.Next(sink)), L"(nothing)");
+    EXPECT_EQ(Shown(list.Latest()), L"again 1/1");
+    EXPECT_EQ(Shown(list.Previous(sink)), L"again 1/1");
+}
+
+// Mend: the list used to grow with every alert of a flood.
+TEST_F(Paging, KeepsTheNewestAndACounterThatTellsTheTruth) {
+    AlertList small(3);
+    std::vector<bool> dropped;
+    for (const wchar_t* t : {L"a1", L"a2", L"a3", L"a4", L"a5"}) {
+        dropped.push_back(small.Append(Alert(t)));
+        small.Latest();
+    }
+    EXPECT_EQ(dropped, (std::vector<bool>{false, false, false, true, true}));
+    EXPECT_EQ(small.Size(), 3u);
+    EXPECT_EQ(small.Dropped(), 2u);
+    EXPECT_EQ(Shown(small.Latest()), L"a5 3/3");
+    EXPECT_EQ(Shown(small.Previous(sink)), L"a4 2/3");
+    EXPECT_EQ(Shown(small.Previous(sink)), L"a3 1/3");
+    EXPECT_EQ(Shown(small.Previous(sink)), L"a3 1/3");
+
+    // While the user reads an older page, a new alert pushes the oldest
+    // out: the counter still names the alert on display.
+    EXPECT_EQ(Shown(small.Next(sink)), L"a4 2/3");
+    small.Append(Alert(L"a6"));  // drops a3
+    EXPECT_EQ(small.Current(), 1);
+    EXPECT_EQ(small.Total(), 2);
+    EXPECT_EQ(Shown(small.Next(sink)), L"a5 2/2");
+    EXPECT_EQ(Shown(small.Latest()), L"a6 3/3");
+
+    small.Clear();
+    EXPECT_EQ(small.Dropped(), 0u);
+}
+
+TEST_F(Paging, HoldsAThousandAlerts) {
+    for (int i = 1; i <= 1005; ++i) list.Append(Alert(L"n" + std::to_wstring(i)));
+    EXPECT_EQ(Shown(list.Latest()), L"n1005 1000/1000");
+    for (int i = 0; i < 999; ++i) list.Previous(sink);
+    EXPECT_EQ(Shown(list.Previous(sink)), L"n6 1/1000");
+    EXPECT_EQ(list.Dropped(), 5u);
+}
+
 TEST_F(Paging, EveryAlertIsItsOwnEntryAndAFullCopy) {
     AlertRecord a = Alert(L"same", "guid-1");
     a.Link = L"http://x";

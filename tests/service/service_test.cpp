@@ -112,6 +112,26 @@ TEST(Service, EventLoopFailureIsLoggedAndTheLoopRunsAgain) {
     EXPECT_GE(log.Find("HTTP receiver event loop failed: injected failure"), 0);
 }
 
+// The administrator's policy reaches the receiver, and what it refuses
+// reaches the log, once per address.
+TEST(Service, SenderPolicyRefusalsAreLogged) {
+    TempLog log;
+    AlertWindow window;
+    ServiceOptions options;
+    options.port = "0";
+    options.policy = http::make_sender_policy(std::vector<std::string>{"192.0.2.0/24"}, "").policy;
+    CHttpServerObject service(window.Handle(), options);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Post(service.ListeningPort(), kNotification).substr(0, 22), "HTTP/1.0 403 Forbidden");
+    }
+    window.Pump(100ms);
+    EXPECT_TRUE(window.Alerts().empty());
+    const auto lines = log.Lines();
+    ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(lines[1],
+              "HTTP receiver, sender 127.0.0.1: refused (403): address not in the policy's AllowedSenders");
+}
+
 // An unwritable log must not cost a single alert.
 TEST(Service, UnwritableLogLeavesAlertsFlowing) {
     SetLogDirectoryForTesting(L"C:\\korvanel-no-such-parent\\nested\\");
