@@ -72,13 +72,16 @@ void ph_http_server::handle_accept(const boost::system::error_code& ec) {
 }
 
 bool ph_http_server::push_message(std::string message) {
-    const std::lock_guard<std::mutex> lock(queue_mutex_);
-    if (queue_.size() >= limits_.max_queued_messages ||
-        queued_bytes_ + message.size() > limits_.max_queued_bytes) {
-        return false;
+    {
+        const std::lock_guard<std::mutex> lock(queue_mutex_);
+        if (queue_.size() >= limits_.max_queued_messages ||
+            queued_bytes_ + message.size() > limits_.max_queued_bytes) {
+            return false;
+        }
+        queued_bytes_ += message.size();
+        queue_.push_back(std::move(message));
     }
-    queued_bytes_ += message.size();
-    queue_.push_back(std::move(message));
+    if (queued_hook_) queued_hook_();
     return true;
 }
 

@@ -46,6 +46,9 @@ public:
 
     // Returns false, queueing nothing, when the queue is full.
     bool push_message(std::string message);
+    // `hook` runs after every body queued, outside the queue lock, on the
+    // pushing thread: it wakes the consumer. Set it before `run`.
+    void on_queued(std::function<void()> hook) { queued_hook_ = std::move(hook); }
     // The oldest body, or "" when the queue is empty.
     std::string pop_message();
 
@@ -73,6 +76,7 @@ private:
     std::mutex queue_mutex_;
     std::deque<std::string> queue_;  // guarded by queue_mutex_
     std::size_t queued_bytes_ = 0;   // guarded by queue_mutex_
+    std::function<void()> queued_hook_;
 };
 
 // True for accept errors that mean the process or system is out of sockets

@@ -64,7 +64,9 @@ std::wstring Widen(const char* text) { return MultiByteToWide(CP_ACP, text ? tex
 }  // namespace
 
 CHttpServerObject::CHttpServerObject(HWND hMainWnd, ServiceOptions options)
-    : m_hMainWnd(hMainWnd), m_options(std::move(options)) {
+    : m_hQueued(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
+      m_hMainWnd(hMainWnd),
+      m_options(std::move(options)) {
     WriteLog(L"CHttpServerObject");
     Register(this);
     // Without the port the notifier still starts; the receiver thread keeps
@@ -85,6 +87,7 @@ CHttpServerObject::~CHttpServerObject() {
 bool CHttpServerObject::Listen(bool firstAttempt) {
     try {
         auto receiver = std::make_unique<http::ph_http_server>(m_options.port, m_options.limits);
+        receiver->on_queued([queued = m_hQueued.Get()] { SetEvent(queued); });
         m_receiver = std::move(receiver);
         m_pHttpServer.store(m_receiver.get());
         if (m_bListenFailed) {
@@ -130,6 +133,7 @@ void CHttpServerObject::Shutdown(DWORD waitMs) {
         (void)m_pHttpServerThread.release();
         (void)m_pGetCommandThread.release();
         (void)m_receiver.release();
+        (void)m_hQueued.Release();
     }
 }
 
@@ -143,16 +147,16 @@ bool CHttpServerObject::ThreadsFinished() const {
            (!m_pGetCommandThread || m_pGetCommandThread->IsFinished());
 }
 
-void CHttpServerObject::GetCommand() {
+bool CHttpServerObject::GetCommand() {
     http::ph_http_server* receiver = m_pHttpServer.load();
-    if (receiver == nullptr) return;
+    if (receiver == nullptr) return false;
     const std::string body = receiver->pop_message();
-    if (body.empty()) return;
+    if (body.empty()) return false;
 
     const DecodedMessage message = DecodeMessage(body);
     if (message.kind == DecodedMessage::Kind::NotJson) {
         WriteLog(L"Json::Reader parse fail");
-        return;
+        return true;
     }
 
     const std::string debugLine = "Http Msg is " + Utf8ToAnsi(message.document);
@@ -162,9 +166,9 @@ void CHttpServerObject::GetCommand() {
     if (message.kind == DecodedMessage::Kind::BadMember) {
         WriteLog(L"Http Msg dropped: member \"%ls\" is a number, array or object, not text",
                  Widen(message.badMember.c_str()).c_str());
-        return;
+        return true;
     }
-    if (message.kind != DecodedMessage::Kind::Notification) return;
+    if (message.kind != DecodedMessage::Kind::Notification) return true;
 
     AlertRecord record;
     record.Title = Utf8ToWide(message.title);
@@ -180,6 +184,7 @@ void CHttpServerObject::GetCommand() {
         record.FunctionGuid = message.functionGuid;
     }
     SendMessageW(m_hMainWnd, WM_NEW_ALERT, 0, reinterpret_cast<LPARAM>(&record));
+    return true;
 }
 
 }  // namespace korvanel
