@@ -28,7 +28,7 @@ public:
 
     void RequestStop();
     bool IsStopRequested();
-    // Also wakes a thread sleeping in WaitForWake, so the change is seen.
+    // Also wakes the thread from WaitForChange or WaitForWork to see it.
     void SetPause(bool pause);
     bool IsPauseRequested();
     bool IsPaused();  // the loop's acknowledgement
