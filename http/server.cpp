@@ -130,6 +130,8 @@ void ph_http_server::note_refusal(ph_refusal reason, const boost::asio::ip::addr
 bool ph_http_server::push_message(std::string message, const boost::asio::ip::address& sender) {
     switch (queue_.push(std::move(message), sender)) {
     case ph_message_queue::push_result::queued:
+        // The queue's lock is released by now: the hook may take its own.
+        if (queued_hook_) queued_hook_();
         return true;
     case ph_message_queue::push_result::full:
         note_refusal(ph_refusal::queue_full, sender);

@@ -55,6 +55,9 @@ public:
     // Returns false, queueing nothing, when the queue or `sender`'s share
     // of it is full.
     bool push_message(std::string message, const boost::asio::ip::address& sender = {});
+    // `hook` runs after every body queued, outside the queue lock, on the
+    // pushing thread: it wakes the consumer. Set it before `run`.
+    void on_queued(std::function<void()> hook) { queued_hook_ = std::move(hook); }
     // The next body, taking senders in turn (each one's in the order they
     // came), or "" when the queue is empty.
     std::string pop_message();
@@ -92,6 +95,7 @@ private:
     std::atomic<std::size_t> failed_accepts_{0};
 
     ph_message_queue queue_;
+    std::function<void()> queued_hook_;
 };
 
 // True for accept errors that mean the process or system is out of sockets

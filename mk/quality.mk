@@ -1,7 +1,8 @@
 # Quality runs beside the tests: benchmarks, fuzzing, soak, ThreadSanitizer.
 #
 # make bench       wrk against our receiver (native and under Wine) and nginx,
-#                  queue memory; BENCH_SECONDS per run (default 10)
+#                  queue memory, dispatch latency, idle cost of korvanel.exe;
+#                  BENCH_SECONDS per run (default 10)
 # make fuzz        every fuzz target side by side for FUZZ_SECONDS (default 600)
 # make fuzz-smoke  each fuzz target for a short seeded run over its seed corpus
 #                  (make test runs the same through CTest)
@@ -33,9 +34,11 @@ q-native: | setup
 q-windows: | setup
 	cmake -S bench -B $(Q_WINDOWS) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	    -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake
-	cmake --build $(Q_WINDOWS) -j $(Q_JOBS) --target korvanel_bench_receiver korvanel_bench_dispatch
+	cmake --build $(Q_WINDOWS) -j $(Q_JOBS) --target korvanel_bench_receiver korvanel_bench_dispatch \
+	    korvanel_bench_latency korvanel_bench_handoff korvanel_idle_window
 
-bench: q-native q-windows
+bench: q-native q-windows $(WINDOWS)/build.ninja
+	cmake --build $(WINDOWS) -j $(Q_JOBS) --target korvanel
 	BENCH_SECONDS=$(BENCH_SECONDS) KORVANEL_WINE_DIR=$(CURDIR)/build/q-wine \
 	    bench/run-bench $(Q_NATIVE) $(Q_WINDOWS)
 

@@ -67,7 +67,9 @@ void LogReceiverEvent(std::string_view line) { WriteLogText(MultiByteToWide(CP_A
 }  // namespace
 
 CHttpServerObject::CHttpServerObject(HWND hMainWnd, ServiceOptions options)
-    : m_hMainWnd(hMainWnd), m_options(std::move(options)) {
+    : m_hQueued(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
+      m_hMainWnd(hMainWnd),
+      m_options(std::move(options)) {
     WriteLog(L"CHttpServerObject");
     Register(this);
     // Without the port the notifier still starts; the receiver thread keeps
@@ -89,6 +91,7 @@ bool CHttpServerObject::Listen(bool firstAttempt) {
     try {
         auto receiver = std::make_unique<http::ph_http_server>(m_options.port, m_options.limits,
                                                                m_options.policy, LogReceiverEvent);
+        receiver->on_queued([queued = m_hQueued.Get()] { SetEvent(queued); });
         m_receiver = std::move(receiver);
         m_pHttpServer.store(m_receiver.get());
         if (m_bListenFailed) {
@@ -134,6 +137,7 @@ void CHttpServerObject::Shutdown(DWORD waitMs) {
         (void)m_pHttpServerThread.release();
         (void)m_pGetCommandThread.release();
         (void)m_receiver.release();
+        (void)m_hQueued.Release();
     }
 }
 
@@ -147,16 +151,16 @@ bool CHttpServerObject::ThreadsFinished() const {
            (!m_pGetCommandThread || m_pGetCommandThread->IsFinished());
 }
 
-void CHttpServerObject::GetCommand() {
+bool CHttpServerObject::GetCommand() {
     http::ph_http_server* receiver = m_pHttpServer.load();
-    if (receiver == nullptr) return;
+    if (receiver == nullptr) return false;
     const std::string body = receiver->pop_message();
-    if (body.empty()) return;
+    if (body.empty()) return false;
 
     const DecodedMessage message = DecodeMessage(body);
     if (message.kind == DecodedMessage::Kind::NotJson) {
         WriteLog(L"Json::Reader parse fail");
-        return;
+        return true;
     }
 
     const std::string debugLine = "Http Msg is " + Utf8ToAnsi(message.document);
@@ -166,9 +170,9 @@ void CHttpServerObject::GetCommand() {
     if (message.kind == DecodedMessage::Kind::BadMember) {
         WriteLog(L"Http Msg dropped: member \"%ls\" is a number, array or object, not text",
                  Widen(message.badMember.c_str()).c_str());
-        return;
+        return true;
     }
-    if (message.kind != DecodedMessage::Kind::Notification) return;
+    if (message.kind != DecodedMessage::Kind::Notification) return true;
 
     AlertRecord record;
     record.Title = Utf8ToWide(message.title);
@@ -184,6 +188,7 @@ void CHttpServerObject::GetCommand() {
         record.FunctionGuid = message.functionGuid;
     }
     SendMessageW(m_hMainWnd, WM_NEW_ALERT, 0, reinterpret_cast<LPARAM>(&record));
+    return true;
 }
 
 }  // namespace korvanel

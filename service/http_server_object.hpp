@@ -34,7 +34,10 @@ public:
     CHttpServerObject& operator=(const CHttpServerObject&) = delete;
 
     // One dispatch pass: at most one queued body, on the dispatcher thread.
-    void GetCommand();
+    // True when it took a body off the queue.
+    bool GetCommand();
+    // Set after every body the receiver queues; the dispatcher sleeps on it.
+    HANDLE QueuedEvent() const { return m_hQueued.Get(); }
 
     // Stops the threads and waits up to `waitMs` for each. A thread that
     // does not end in time (a dispatcher blocked in a send to a window that
@@ -54,6 +57,8 @@ public:
     bool RunReceiverOnce(http::ph_http_server& receiver);
 
 private:
+    // First: the threads wait on it, so it outlives them.
+    UniqueHandle m_hQueued;
     std::unique_ptr<CGetCommandThread> m_pGetCommandThread;
     std::unique_ptr<CHttpServerThread> m_pHttpServerThread;
     std::atomic<http::ph_http_server*> m_pHttpServer{nullptr};

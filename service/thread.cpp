@@ -2,12 +2,20 @@
 
 #include <process.h>
 
+#include "app/write_log.hpp"
 #include "service/http_server_object.hpp"
 
 namespace korvanel {
 
+namespace {
+// The old dispatcher pace, for a thread whose events are broken.
+constexpr DWORD kPollMsWithoutEvents = 20;
+}  // namespace
+
 CThread::CThread(void* context)
-    : m_pContext(context), m_hStopEvent(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+    : m_pContext(context),
+      m_hStopEvent(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+      m_hWakeEvent(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
     m_hThread = UniqueHandle(reinterpret_cast<HANDLE>(
         _beginthreadex(nullptr, 0, &CThread::ThreadEntry, this, CREATE_SUSPENDED, nullptr)));
 }
@@ -53,8 +61,11 @@ bool CThread::IsStopRequested() {
 }
 
 void CThread::SetPause(bool pause) {
-    CriticalSectionLock hold(m_pPauseLock);
-    m_bPause = pause;
+    {
+        CriticalSectionLock hold(m_pPauseLock);
+        m_bPause = pause;
+    }
+    SetEvent(m_hWakeEvent.Get());
 }
 
 bool CThread::IsPauseRequested() {
@@ -96,19 +107,68 @@ bool CThread::SleepUnlessStopped(DWORD ms) {
     return WaitForSingleObject(m_hStopEvent.Get(), ms) == WAIT_TIMEOUT;
 }
 
-CGetCommandThread::CGetCommandThread(CHttpServerObject* service) : CThread(service) { Start(); }
+CThread::Woken CThread::WaitForChange() {
+    const HANDLE handles[] = {m_hStopEvent.Get(), m_hWakeEvent.Get()};
+    return Wait(2, handles);
+}
+
+CThread::Woken CThread::WaitForWork(HANDLE work) {
+    const HANDLE handles[] = {m_hStopEvent.Get(), m_hWakeEvent.Get(), work};
+    return Wait(3, handles);
+}
+
+CThread::Woken CThread::Wait(DWORD count, const HANDLE* handles) {
+    const DWORD result = WaitForMultipleObjects(count, handles, FALSE, INFINITE);
+    if (result == WAIT_OBJECT_0) return Woken::Stop;
+    if (result == WAIT_OBJECT_0 + 1) return Woken::Change;
+    if (result == WAIT_OBJECT_0 + 2 && count == 3) return Woken::Work;
+    if (!m_bWaitFailed) {
+        m_bWaitFailed = true;
+        WriteLog(L"Worker thread cannot wait for work (wait result %lu, error %lu); polling instead",
+                 static_cast<unsigned long>(result), static_cast<unsigned long>(GetLastError()));
+    }
+    Sleep(kPollMsWithoutEvents);
+    return IsStopRequested() ? Woken::Stop : Woken::Work;
+}
+
+CGetCommandThread::CGetCommandThread(CHttpServerObject* service)
+    : CGetCommandThread(
+          service, [service] { return service->GetCommand(); }, service->QueuedEvent()) {}
+
+CGetCommandThread::CGetCommandThread(void* context, Pass pass, HANDLE queued)
+    : CThread(context), m_pass(std::move(pass)), m_hQueued(queued) {
+    Start();
+}
 
 void CGetCommandThread::Run() {
-    auto* service = static_cast<CHttpServerObject*>(m_pContext);
+    // Due at once on start and on resume: bodies may have been queued
+    // before anyone could wake this thread, or while it was paused.
+    bool passDue = true;
     while (!IsStopRequested()) {
         if (IsPauseRequested()) {
-            SleepUnlessStopped(100);
             SetPaused(true);
+            if (WaitForChange() == Woken::Stop) break;
+            passDue = true;
             continue;
         }
         SetPaused(false);
-        if (!SleepUnlessStopped(20)) break;
-        service->GetCommand();
+        if (!passDue) {
+            // Nothing was queued at the last pass: sleep until something is.
+            // After any wake, look at the stop and pause requests first.
+            const Woken woken = WaitForWork(m_hQueued);
+            if (woken == Woken::Stop) break;
+            passDue = woken == Woken::Work;
+            continue;
+        }
+        // Bodies queued from here on set the event again; those queued
+        // before are found by this pass or the ones that follow it.
+        ResetEvent(m_hQueued);
+        if (m_pass()) {
+            // Keep dispatches apart; then look again without waiting.
+            if (!SleepUnlessStopped(kPassGapMs)) break;
+        } else {
+            passDue = false;
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
 
 #include "service/critical_section.hpp"
 
@@ -27,6 +28,7 @@ public:
 
     void RequestStop();
     bool IsStopRequested();
+    // Also wakes the thread from WaitForChange or WaitForWork to see it.
     void SetPause(bool pause);
     bool IsPauseRequested();
     bool IsPaused();  // the loop's acknowledgement
@@ -42,12 +44,21 @@ protected:
     void Start();
     // Sleeps `ms`, waking early on a stop request; false when stopping.
     bool SleepUnlessStopped(DWORD ms);
+    enum class Woken { Stop, Change, Work };
+    // Sleeps until a stop request or a pause change.
+    Woken WaitForChange();
+    // Sleeps until a stop request, a pause change or `work` (an auto-reset
+    // event) is set. A wait the system refuses (no event) is logged once and
+    // then served by a 20 ms sleep that counts as work: the thread falls
+    // back to polling rather than sleeping through work.
+    Woken WaitForWork(HANDLE work);
     void SetPaused(bool paused);
 
     void* const m_pContext;
 
 private:
     static unsigned __stdcall ThreadEntry(void* self);
+    Woken Wait(DWORD count, const HANDLE* handles);
 
     UniqueHandle m_hThread;
     bool m_bStop = false;  // guarded by m_pStopLock
@@ -57,16 +68,33 @@ private:
     CriticalSection m_pPauseLock{kSpinCount};
     std::atomic<bool> m_bFinished{false};
     UniqueHandle m_hStopEvent;  // wakes sleeping passes at once on stop
+    UniqueHandle m_hWakeEvent;  // auto-reset: a pause change
+    bool m_bWaitFailed = false;  // worker thread only
     bool m_bStarted = false;
 };
 
 class CHttpServerObject;
 
-// Polls the service every 20 ms and dispatches at most one message a pass.
+// Dispatches queued bodies one a pass and sleeps while nothing is queued.
+// A body queued after a quiet spell is dispatched at once; passes that take
+// a body are kept at least 20 ms apart, so a burst drains one body every
+// 20 ms in queue order.
 class CGetCommandThread final : public CThread {
 public:
+    static constexpr DWORD kPassGapMs = 20;
+    // One dispatch pass; true when it took a body off the queue.
+    using Pass = std::function<bool()>;
+
+    // Passes are the service's GetCommand, woken by its queued event.
     explicit CGetCommandThread(CHttpServerObject* service);
+    // `queued` is an auto-reset event set after every body queued; the
+    // thread borrows it and it must outlive the thread.
+    CGetCommandThread(void* context, Pass pass, HANDLE queued);
     void Run() override;
+
+private:
+    const Pass m_pass;
+    const HANDLE m_hQueued;
 };
 
 // Runs the receiver's event loop; creates the receiver first if the service
