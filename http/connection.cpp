@@ -86,8 +86,7 @@ void ph_http_connection::write_reply(ph_reply::status_type status) {
 
 void ph_http_connection::handle_write(const boost::system::error_code& ec) {
     if (!ec) {
-        boost::system::error_code unknown;
-        if (!reader_.sender_finished() || socket_.available(unknown) > 0 || unknown) {
+        if (!reader_.sender_finished()) {
             linger();
             return;
         }
