@@ -4,7 +4,9 @@
 // check_json); "new" is ph_request_reader, whose scanner runs the Reader only
 // where a document may have ended. Both in the same run, on the same bytes.
 // "once" is a single check_json of the whole body: the floor under "new" for
-// a document, which the Reader must parse once in any case.
+// a document, which the Reader must parse once in any case. The cores are
+// shared, so "new" and "once" print the best of five runs; "old" runs once
+// (it takes minutes).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -92,7 +94,7 @@ private:
 };
 
 template <typename Rule>
-result decide(const std::string& request, std::size_t piece) {
+result decide_once(const std::string& request, std::size_t piece) {
     Rule rule;
     result r;
     const auto start = std::chrono::steady_clock::now();
@@ -107,6 +109,16 @@ result decide(const std::string& request, std::size_t piece) {
     if constexpr (std::is_same_v<Rule, once_rule>) r.outcome = rule.finish();
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return r;
+}
+
+template <typename Rule>
+result decide(const std::string& request, std::size_t piece, int runs) {
+    result best = decide_once<Rule>(request, piece);
+    for (int i = 1; i < runs; ++i) {
+        const result r = decide_once<Rule>(request, piece);
+        if (r.seconds < best.seconds) best = r;
+    }
+    return best;
 }
 
 // About `size` bytes of notifications with many small members.
@@ -158,9 +170,9 @@ int main() {
             std::printf("%-31s %6zu %4s %9s %9.3f %9.1f\n", r.what, r.piece, rule, res.outcome,
                         res.seconds, res.seconds * 1e9 / static_cast<double>(res.bytes));
         };
-        if (r.old_too) print("old", decide<old_rule>(*r.request, r.piece));
-        print("new", decide<new_rule>(*r.request, r.piece));
-        if (r.once_too) print("once", decide<once_rule>(*r.request, r.request->size()));
+        if (r.old_too) print("old", decide<old_rule>(*r.request, r.piece, 1));
+        print("new", decide<new_rule>(*r.request, r.piece, 5));
+        if (r.once_too) print("once", decide<once_rule>(*r.request, r.request->size(), 5));
     }
     return 0;
 }

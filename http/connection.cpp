@@ -100,9 +100,9 @@ void ph_http_connection::write_reply(ph_reply::status_type status) {
 void ph_http_connection::handle_write(const boost::system::error_code& ec) {
     if (!ec) {
         boost::system::error_code ignored;
-        boost::system::error_code unknown;
-        const bool sender_may_write =
-            refused_ || !reader_.sender_finished() || socket_.available(unknown) > 0 || unknown;
+        // Decided from the request alone: asking the socket for unread bytes
+        // would cost a system call on every connection.
+        const bool sender_may_write = refused_ || !reader_.sender_finished();
         if (sender_may_write && manager_.begin_linger()) {
             // Closing with unread input would reset the connection, and a
             // reset may throw our reply away before the sender reads it (it

@@ -1,6 +1,7 @@
 #include "http/json_scanner.hpp"
 
 #include <algorithm>
+#include <array>
 #include <exception>
 
 #include <json/json.h>
@@ -28,6 +29,17 @@ namespace {
 // The Reader's skipSpaces; every other byte starts a token.
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Byte classes for the two long runs the scan skips over in one go.
+enum : unsigned char { plain = 0, blank = 1, ends_string_run = 2 };
+constexpr std::array<unsigned char, 256> byte_classes = [] {
+    std::array<unsigned char, 256> classes{};
+    for (const char c : {' ', '\t', '\r', '\n'}) classes[static_cast<unsigned char>(c)] = blank;
+    for (const char c : {'"', '\\', '\0'})
+        classes[static_cast<unsigned char>(c)] = ends_string_run;
+    return classes;
+}();
+unsigned char byte_class(char c) { return byte_classes[static_cast<unsigned char>(c)]; }
 
 // Only whether a number overflows matters, and the threshold (2^1024 - 2^970,
 // reached by rounding) has 309 digits: a mantissa cut after 800 compares
@@ -61,12 +73,12 @@ ph_json_scanner::verdict ph_json_scanner::scan(std::string_view body) {
         // The long runs first: string content and blanks between tokens.
         if (token_ == token::string) {
             std::size_t i = pos_;
-            while (i < size && data[i] != '"' && data[i] != '\\' && data[i] != '\0') ++i;
+            while (i < size && byte_class(data[i]) != ends_string_run) ++i;
             if (i != pos_) string_empty_ = false;
             pos_ = i;
             if (pos_ == size) break;
         } else if (token_ == token::none && context_ != context::done) {
-            while (pos_ < size && is_blank(data[pos_])) ++pos_;
+            while (pos_ < size && byte_class(data[pos_]) == blank) ++pos_;
             if (pos_ == size) break;
         }
         const char c = data[pos_];
