@@ -22,15 +22,10 @@ using namespace std::string_literals;
 using namespace std::chrono_literals;
 using testing::loopback_client;
 using testing::running_server;
+using testing::drain;
 using testing::wire_reply;
 
 const std::string post = "POST / HTTP/1.0\r\nHost: pc\r\n\r\n";
-
-std::vector<std::string> drain(ph_http_server& server) {
-    std::vector<std::string> out;
-    for (std::string m = server.pop_message(); !m.empty(); m = server.pop_message()) out.push_back(m);
-    return out;
-}
 
 // The lines the receiver wrote through its event sink; any thread.
 struct event_lines {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -60,5 +61,12 @@ private:
 };
 
 std::string wire_reply(ph_reply::status_type status);
+
+// Pops everything queued so far, oldest (in the queue's turn order) first.
+inline std::vector<std::string> drain(ph_http_server& server) {
+    std::vector<std::string> out;
+    for (std::string m = server.pop_message(); !m.empty(); m = server.pop_message()) out.push_back(m);
+    return out;
+}
 
 }  // namespace korvanel::http::testing

@@ -17,13 +17,8 @@ using namespace std::string_literals;
 using namespace std::chrono_literals;
 using testing::loopback_client;
 using testing::running_server;
+using testing::drain;
 using testing::wire_reply;
-
-std::vector<std::string> drain(ph_http_server& server) {
-    std::vector<std::string> out;
-    for (std::string m = server.pop_message(); !m.empty(); m = server.pop_message()) out.push_back(m);
-    return out;
-}
 
 const std::string chunked_head = "POST /notify HTTP/1.1\r\nHost: pc\r\nTransfer-Encoding: chunked\r\n\r\n";
 
