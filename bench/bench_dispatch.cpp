@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "app/write_log.hpp"
+#include "log/write_log.hpp"
 #include "service/alert_record.hpp"
 #include "service/http_server_object.hpp"
 

@@ -10,7 +10,7 @@
 
 #include <json/json.h>
 
-#include "app/write_log.hpp"
+#include "log/write_log.hpp"
 #include "service/alert_record.hpp"
 #include "service/message_decoder.hpp"
 #include "service/text_win.hpp"

@@ -2,7 +2,7 @@
 
 #include <process.h>
 
-#include "app/write_log.hpp"
+#include "log/write_log.hpp"
 #include "service/http_server_object.hpp"
 
 namespace korvanel {
