@@ -23,6 +23,7 @@
 
 #include "log/write_log.hpp"
 #include "service/alert_record.hpp"
+#include "service/new_alert_message.hpp"
 #include "service/http_server_object.hpp"
 
 namespace {
