@@ -1,6 +1,6 @@
 #include "app/autostart.hpp"
 
-#include "app/write_log.hpp"
+#include "log/write_log.hpp"
 #include "framework/registry.hpp"
 
 namespace korvanel {

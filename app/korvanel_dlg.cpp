@@ -8,6 +8,7 @@
 #include "framework/messages.hpp"
 #include "popup/alert_popup.hpp"
 #include "res/resource.h"
+#include "service/new_alert_message.hpp"
 
 namespace {
 // WM_NEW_ALERT's lParam.

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/write_log.hpp"
+#include "log/write_log.hpp"
 
 namespace korvanel {
 

@@ -21,8 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "app/write_log.hpp"
+#include "log/write_log.hpp"
 #include "service/alert_record.hpp"
+#include "service/new_alert_message.hpp"
 #include "service/http_server_object.hpp"
 
 namespace {

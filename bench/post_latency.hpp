@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "service/alert_record.hpp"
+#include "service/new_alert_message.hpp"
 
 namespace bench {
 

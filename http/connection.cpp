@@ -6,17 +6,13 @@
 #include <boost/asio/error.hpp>
 #include <boost/asio/write.hpp>
 
-#include "http/server.hpp"
-
 namespace korvanel::http {
 
-ph_http_connection::ph_http_connection(boost::asio::io_context& io,
-                                       ph_connection_manager& manager, ph_http_server& server,
+ph_http_connection::ph_http_connection(boost::asio::io_context& io, ph_connection_owner& owner,
                                        const ph_limits& limits)
     : socket_(io),
       reader_(limits),
-      manager_(manager),
-      server_(server),
+      owner_(owner),
       deadline_(io),
       idle_timeout_(limits.idle_timeout),
       limits_(limits),
@@ -53,7 +49,7 @@ void ph_http_connection::read_more() {
 void ph_http_connection::handle_read(const boost::system::error_code& ec,
                                      std::size_t bytes_transferred) {
     if (ec) {
-        if (ec != boost::asio::error::operation_aborted) manager_.stop(shared_from_this());
+        if (ec != boost::asio::error::operation_aborted) owner_.stop_connection(shared_from_this());
         return;
     }
     if (lingering_) return discard(bytes_transferred);
@@ -82,7 +78,7 @@ void ph_http_connection::handle_read(const boost::system::error_code& ec,
     case ph_read_outcome::queue:
         // Queue before replying: a sender that has read 200 knows its body is
         // already queued. A full queue is refused openly rather than dropped.
-        write_reply(server_.push_message(std::move(outcome.message), peer_.address())
+        write_reply(owner_.push_message(std::move(outcome.message), peer_.address())
                         ? ph_reply::ok
                         : ph_reply::service_unavailable);
         break;
@@ -103,7 +99,7 @@ void ph_http_connection::handle_write(const boost::system::error_code& ec) {
         // Decided from the request alone: asking the socket for unread bytes
         // would cost a system call on every connection.
         const bool sender_may_write = refused_ || !reader_.sender_finished();
-        if (sender_may_write && manager_.begin_linger()) {
+        if (sender_may_write && owner_.begin_linger()) {
             // Closing with unread input would reset the connection, and a
             // reset may throw our reply away before the sender reads it (it
             // does on Windows): send FIN, then read and drop what still comes
@@ -117,7 +113,7 @@ void ph_http_connection::handle_write(const boost::system::error_code& ec) {
         }
         socket_.shutdown(boost::asio::ip::tcp::socket::shutdown_both, ignored);
     }
-    if (ec != boost::asio::error::operation_aborted) manager_.stop(shared_from_this());
+    if (ec != boost::asio::error::operation_aborted) owner_.stop_connection(shared_from_this());
 }
 
 // A sender that waits for "100 Continue" before its body would otherwise
@@ -130,7 +126,7 @@ void ph_http_connection::write_continue() {
                                  if (!ec) {
                                      self->read_more();
                                  } else if (ec != boost::asio::error::operation_aborted) {
-                                     self->manager_.stop(self);
+                                     self->owner_.stop_connection(self);
                                  }
                              });
 }
@@ -156,11 +152,11 @@ void ph_http_connection::watch_deadline() {
         const auto now = boost::asio::steady_timer::clock_type::now();
         if (self->deadline_.expiry() <= now) {
             if (!self->replying_) {
-                self->server_.note_refusal(now >= self->request_deadline_ ? ph_refusal::request_timeout
+                self->owner_.note_refusal(now >= self->request_deadline_ ? ph_refusal::request_timeout
                                                                           : ph_refusal::idle_timeout,
                                            self->peer_.address());
             }
-            self->manager_.stop(self);
+            self->owner_.stop_connection(self);
             return;
         }
         self->watch_deadline();
@@ -170,8 +166,8 @@ void ph_http_connection::watch_deadline() {
 // Everything a connection holds counts against the receiver's byte cap,
 // except the first few KiB, which every ordinary notification fits in.
 bool ph_http_connection::admit(std::size_t bytes) {
-    if (manager_.admit_bytes(buffered_, bytes)) return true;
-    server_.note_refusal(ph_refusal::too_many_bytes, peer_.address());
+    if (owner_.admit_bytes(buffered_, bytes)) return true;
+    owner_.note_refusal(ph_refusal::too_many_bytes, peer_.address());
     refuse_request(ph_reply::service_unavailable);
     return false;
 }
@@ -185,7 +181,7 @@ void ph_http_connection::restart_idle_wait() {
 // The token is checked once the head is complete: a sender without it
 // is answered before its body is read, and nothing of it is queued.
 bool ph_http_connection::authorized(const ph_read_outcome& outcome) {
-    const ph_sender_policy& policy = server_.policy();
+    const ph_sender_policy& policy = owner_.policy();
     if (token_checked_ || !policy.requires_token() || outcome.action == ph_read_outcome::reject) {
         return true;
     }
@@ -195,7 +191,7 @@ bool ph_http_connection::authorized(const ph_read_outcome& outcome) {
     }
     token_checked_ = true;
     if (policy.authorizes(reader_.request())) return true;
-    server_.note_refusal(ph_refusal::token_missing, peer_.address());
+    owner_.note_refusal(ph_refusal::token_missing, peer_.address());
     refuse_request(ph_reply::unauthorized);
     return false;
 }
@@ -210,7 +206,7 @@ void ph_http_connection::refuse_request(ph_reply::status_type status) {
 void ph_http_connection::discard(std::size_t bytes) {
     discarded_ += bytes;
     if (discarded_ > limits_.max_head_bytes) {
-        manager_.stop(shared_from_this());
+        owner_.stop_connection(shared_from_this());
         return;
     }
     read_more();

@@ -11,21 +11,19 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/system/error_code.hpp>
 
-#include "http/connection_manager.hpp"
+#include "http/connection_owner.hpp"
 #include "http/limits.hpp"
 #include "http/reply.hpp"
 #include "http/request_reader.hpp"
 
 namespace korvanel::http {
 
-class ph_http_server;
-
 // One accepted TCP connection carrying exactly one request. It stays alive
-// while the manager's set or an outstanding handler holds a pointer to it.
+// while its owner's set or an outstanding handler holds a pointer to it.
 class ph_http_connection : public std::enable_shared_from_this<ph_http_connection> {
 public:
-    ph_http_connection(boost::asio::io_context& io, ph_connection_manager& manager,
-                       ph_http_server& server, const ph_limits& limits);
+    ph_http_connection(boost::asio::io_context& io, ph_connection_owner& owner,
+                       const ph_limits& limits);
     ph_http_connection(const ph_http_connection&) = delete;
     ph_http_connection& operator=(const ph_http_connection&) = delete;
 
@@ -68,8 +66,7 @@ private:
     std::array<char, 8192> buffer_;
     ph_request_reader reader_;
     ph_reply reply_;
-    ph_connection_manager& manager_;
-    ph_http_server& server_;
+    ph_connection_owner& owner_;
     boost::asio::steady_timer deadline_;
     std::chrono::milliseconds idle_timeout_;
 

@@ -6,10 +6,12 @@
 
 #include <json/json.h>
 
+#include "http/up_to_zero.hpp"
+
 namespace korvanel::http {
 
 ph_json_check check_json(std::string_view body) {
-    const std::string document(body.substr(0, body.find('\0')));
+    const std::string document(up_to_first_zero(body));
     // The old Reader is what decides, byte for byte, which documents the
     // dispatcher will later accept; the newer CharReader differs at the edges.
     Json::Reader reader;

@@ -1,5 +1,7 @@
 #include "http/server.hpp"
 
+#include "http/connection.hpp"
+
 #include <boost/asio/error.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/system/system_error.hpp>
@@ -24,7 +26,7 @@ ph_http_server::ph_http_server(const std::string& port, const ph_limits& limits,
       limits_(limits),
       policy_(std::move(policy)),
       refusals_(std::move(events), limits_.refusal_log_interval, limits_.policy_log_interval),
-      new_connection_(std::make_shared<ph_http_connection>(io_, connection_manager_, *this, limits_)),
+      new_connection_(std::make_shared<ph_http_connection>(io_, as_owner(), limits_)),
       connection_manager_(limits_),
       accept_retry_(io_),
       queue_(limits_) {
@@ -55,7 +57,7 @@ void ph_http_server::stop() {
 void ph_http_server::post(std::function<void()> task) { boost::asio::post(io_, std::move(task)); }
 
 void ph_http_server::start_accept() {
-    new_connection_ = std::make_shared<ph_http_connection>(io_, connection_manager_, *this, limits_);
+    new_connection_ = std::make_shared<ph_http_connection>(io_, as_owner(), limits_);
     accept_into_next_connection();
 }
 

@@ -11,8 +11,8 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/system/error_code.hpp>
 
-#include "http/connection.hpp"
 #include "http/connection_manager.hpp"
+#include "http/connection_owner.hpp"
 #include "http/event_log.hpp"
 #include "http/limits.hpp"
 #include "http/message_queue.hpp"
@@ -32,7 +32,7 @@ namespace korvanel::http {
 // Threads: the constructor runs on the creating thread before `run`; `run`
 // and every handler run on the receiver thread; `pop_message` is called from
 // the dispatcher thread. The queue lock is the only state they share.
-class ph_http_server {
+class ph_http_server final : private ph_connection_owner {
 public:
     // Resolves `port` as a service name and listens; one accept is pending
     // when this returns. Throws boost::system::system_error on failure.
@@ -54,7 +54,7 @@ public:
 
     // Returns false, queueing nothing, when the queue or `sender`'s share
     // of it is full.
-    bool push_message(std::string message, const boost::asio::ip::address& sender = {});
+    bool push_message(std::string message, const boost::asio::ip::address& sender = {}) override;
     // `hook` runs after every body queued, outside the queue lock, on the
     // pushing thread: it wakes the consumer. Set it before `run`.
     void on_queued(std::function<void()> hook) { queued_hook_ = std::move(hook); }
@@ -64,9 +64,9 @@ public:
 
     void handle_accept(const boost::system::error_code& ec);
 
-    const ph_sender_policy& policy() const { return policy_; }
+    const ph_sender_policy& policy() const override { return policy_; }
     // A refusal, for the log (rate-limited). Any thread.
-    void note_refusal(ph_refusal reason, const boost::asio::ip::address& sender);
+    void note_refusal(ph_refusal reason, const boost::asio::ip::address& sender) override;
     // Live connections; receiver thread only.
     const ph_connection_manager& connections() const { return connection_manager_; }
 
@@ -76,6 +76,15 @@ public:
     std::size_t failed_accepts() const { return failed_accepts_.load(); }
 
 private:
+    // What the connections see of this server; theirs alone.
+    ph_connection_owner& as_owner() { return *this; }
+    // The connections' budgets live in the connection set.
+    void stop_connection(const ph_connection_ptr& c) override { connection_manager_.stop(c); }
+    bool begin_linger() override { return connection_manager_.begin_linger(); }
+    bool admit_bytes(std::size_t& held, std::size_t more) override {
+        return connection_manager_.admit_bytes(held, more);
+    }
+
     // A fresh next connection, then the one pending accept into it.
     void start_accept();
     void accept_into_next_connection();

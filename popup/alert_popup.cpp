@@ -1,6 +1,6 @@
 #include "popup/alert_popup.hpp"
 
-#include "app/write_log.hpp"
+#include "log/write_log.hpp"
 
 std::unique_ptr<CInformationDlg> g_pInformationDlg;
 

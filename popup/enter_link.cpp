@@ -2,7 +2,7 @@
 
 #include <shellapi.h>
 
-#include "app/write_log.hpp"
+#include "log/write_log.hpp"
 #include "framework/dpi.hpp"
 #include "popup/popup_look.hpp"
 #include "popup/shell_open.hpp"

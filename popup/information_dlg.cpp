@@ -1,6 +1,6 @@
 #include "popup/information_dlg.hpp"
 
-#include "app/write_log.hpp"
+#include "log/write_log.hpp"
 #include "framework/app.hpp"
 #include "framework/messages.hpp"
 #include "popup/enter_link.hpp"

@@ -4,10 +4,6 @@
 
 namespace korvanel {
 
-// Sent by the dispatcher to the main window; lParam points to an AlertRecord
-// that lives only for the duration of the (synchronous) send.
-constexpr unsigned int WM_NEW_ALERT = 0x0400 /* WM_USER */ + 30;
-
 // One alert, as the dispatcher builds it and the popup keeps it.
 struct AlertRecord {
     int HasTitle = 0;  // 1 when Title is not empty

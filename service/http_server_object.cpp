@@ -10,9 +10,10 @@
 
 #include <json/json.h>
 
-#include "app/write_log.hpp"
+#include "log/write_log.hpp"
 #include "service/alert_record.hpp"
 #include "service/message_decoder.hpp"
+#include "service/new_alert_message.hpp"
 #include "service/text_win.hpp"
 
 namespace korvanel {
@@ -76,9 +77,16 @@ CHttpServerObject::CHttpServerObject(HWND hMainWnd, ServiceOptions options)
     // trying in the background.
     Listen(/*firstAttempt=*/true);
 
-    m_pHttpServerThread = std::make_unique<CHttpServerThread>(this);
+    CHttpServerThread::Steps steps;
+    steps.receiver = [this] { return Receiver(); };
+    steps.listen = [this] { return Listen(/*firstAttempt=*/false); };
+    steps.runOnce = [this](http::ph_http_server& receiver) { return RunReceiverOnce(receiver); };
+    steps.listenRetryMs = m_options.listenRetryMs;
+    steps.loopRestartMs = m_options.loopRestartMs;
+    m_pHttpServerThread = std::make_unique<CHttpServerThread>(this, std::move(steps));
     m_pHttpServerThread->SetPause(false);
-    m_pGetCommandThread = std::make_unique<CGetCommandThread>(this);
+    m_pGetCommandThread =
+        std::make_unique<CGetCommandThread>(this, [this] { return GetCommand(); }, m_hQueued.Get());
     m_pGetCommandThread->SetPause(false);
 }
 
@@ -182,12 +190,30 @@ bool CHttpServerObject::GetCommand() {
     record.HasLink = record.Link.empty() ? 0 : 1;
     if (message.functionGuid.empty()) {
         GUID guid{};
-        CoCreateGuid(&guid);
+        const HRESULT made = CoCreateGuid(&guid);
+        if (FAILED(made)) {
+            // The alert still goes out, under the zero GUID.
+            WriteLog(L"No GUID could be made for the alert (error 0x%08lx); it is shown with a zero GUID",
+                     static_cast<unsigned long>(made));
+            guid = GUID{};
+        }
         record.FunctionGuid = GuidToString(guid);
     } else {
         record.FunctionGuid = message.functionGuid;
     }
+    // SendMessageW's result says nothing here (the window returns 0 either
+    // way): a send to a window that is gone is the loss worth a log line.
+    if (!IsWindow(m_hMainWnd)) {
+        WriteLog(L"The alert could not be handed to the main window: the window is gone");
+        return true;
+    }
+    SetLastError(ERROR_SUCCESS);
     SendMessageW(m_hMainWnd, WM_NEW_ALERT, 0, reinterpret_cast<LPARAM>(&record));
+    const DWORD sendError = GetLastError();
+    if (sendError != ERROR_SUCCESS && !IsWindow(m_hMainWnd)) {
+        WriteLog(L"The alert could not be handed to the main window (error %lu)",
+                 static_cast<unsigned long>(sendError));
+    }
     return true;
 }
 

@@ -4,13 +4,14 @@
 
 #include <json/json.h>
 
+#include "http/up_to_zero.hpp"
 #include "service/base64.hpp"
 
 namespace korvanel {
 
 namespace {
 
-std::string UpToZero(const std::string& s) { return s.substr(0, s.find('\0')); }
+std::string UpToZero(const std::string& s) { return std::string(http::up_to_first_zero(s)); }
 
 // A member as text: a string gives its characters, null or absence the empty
 // text, a boolean "true" or "false". Anything else has no text (nullopt).

@@ -2,10 +2,12 @@
 
 #include <objbase.h>
 
+#include "http/up_to_zero.hpp"
+
 namespace korvanel {
 
 std::wstring MultiByteToWide(UINT codePage, const std::string& text) {
-    const std::string zeroTerminated = text.substr(0, text.find('\0'));
+    const std::string_view zeroTerminated = http::up_to_first_zero(text);
     if (zeroTerminated.empty()) return {};
     const int length = static_cast<int>(zeroTerminated.size());
     const int needed = MultiByteToWideChar(codePage, 0, zeroTerminated.data(), length, nullptr, 0);
@@ -16,7 +18,7 @@ std::wstring MultiByteToWide(UINT codePage, const std::string& text) {
 }
 
 std::string WideToMultiByte(UINT codePage, const std::wstring& text) {
-    const std::wstring zeroTerminated = text.substr(0, text.find(L'\0'));
+    const std::wstring_view zeroTerminated = http::up_to_first_zero(text);
     if (zeroTerminated.empty()) return {};
     const int length = static_cast<int>(zeroTerminated.size());
     const int needed =

@@ -2,8 +2,9 @@
 
 #include <process.h>
 
-#include "app/write_log.hpp"
-#include "service/http_server_object.hpp"
+#include <utility>
+
+#include "log/write_log.hpp"
 
 namespace korvanel {
 
@@ -131,10 +132,6 @@ CThread::Woken CThread::Wait(DWORD count, const HANDLE* handles) {
     return IsStopRequested() ? Woken::Stop : Woken::Work;
 }
 
-CGetCommandThread::CGetCommandThread(CHttpServerObject* service)
-    : CGetCommandThread(
-          service, [service] { return service->GetCommand(); }, service->QueuedEvent()) {}
-
 CGetCommandThread::CGetCommandThread(void* context, Pass pass, HANDLE queued)
     : CThread(context), m_pass(std::move(pass)), m_hQueued(queued) {
     Start();
@@ -172,20 +169,20 @@ void CGetCommandThread::Run() {
     }
 }
 
-CHttpServerThread::CHttpServerThread(CHttpServerObject* service) : CThread(service) { Start(); }
+CHttpServerThread::CHttpServerThread(void* context, Steps steps)
+    : CThread(context), m_steps(std::move(steps)) {
+    Start();
+}
 
 void CHttpServerThread::Run() {
-    auto* service = static_cast<CHttpServerObject*>(m_pContext);
     while (!IsStopRequested()) {
-        http::ph_http_server* receiver = service->Receiver();
+        http::ph_http_server* receiver = m_steps.receiver();
         if (receiver == nullptr) {
-            if (!service->Listen(/*firstAttempt=*/false)) {
-                SleepUnlessStopped(service->Options().listenRetryMs);
-            }
+            if (!m_steps.listen()) SleepUnlessStopped(m_steps.listenRetryMs);
             continue;
         }
-        if (service->RunReceiverOnce(*receiver)) return;  // the loop ran dry: stopped
-        SleepUnlessStopped(service->Options().loopRestartMs);
+        if (m_steps.runOnce(*receiver)) return;  // the loop ran dry: stopped
+        SleepUnlessStopped(m_steps.loopRestartMs);
     }
 }
 

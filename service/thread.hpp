@@ -9,6 +9,10 @@
 
 namespace korvanel {
 
+namespace http {
+class ph_http_server;
+}
+
 // Worker-thread base: a stop flag and a pause flag, each behind its own
 // critical section (spin count 4000), and one operation, Run.
 //
@@ -73,8 +77,6 @@ private:
     bool m_bStarted = false;
 };
 
-class CHttpServerObject;
-
 // Dispatches queued bodies one a pass and sleeps while nothing is queued.
 // A body queued after a quiet spell is dispatched at once; passes that take
 // a body are kept at least 20 ms apart, so a burst drains one body every
@@ -85,8 +87,6 @@ public:
     // One dispatch pass; true when it took a body off the queue.
     using Pass = std::function<bool()>;
 
-    // Passes are the service's GetCommand, woken by its queued event.
-    explicit CGetCommandThread(CHttpServerObject* service);
     // `queued` is an auto-reset event set after every body queued; the
     // thread borrows it and it must outlive the thread.
     CGetCommandThread(void* context, Pass pass, HANDLE queued);
@@ -97,12 +97,28 @@ private:
     const HANDLE m_hQueued;
 };
 
-// Runs the receiver's event loop; creates the receiver first if the service
+// Runs the receiver's event loop; creates the receiver first if its owner
 // could not, and runs the loop again when it fails.
 class CHttpServerThread final : public CThread {
 public:
-    explicit CHttpServerThread(CHttpServerObject* service);
+    // What the thread does, given by the receiver's owner.
+    struct Steps {
+        // The receiver once it listens, else null.
+        std::function<http::ph_http_server*()> receiver;
+        // Creates the receiver; false while the port can't be had.
+        std::function<bool()> listen;
+        // Runs the receiver's loop once: true when it ran dry (stopped),
+        // false when it failed.
+        std::function<bool(http::ph_http_server&)> runOnce;
+        DWORD listenRetryMs = 0;  // between attempts to listen
+        DWORD loopRestartMs = 0;  // after the loop failed
+    };
+
+    CHttpServerThread(void* context, Steps steps);
     void Run() override;
+
+private:
+    const Steps m_steps;
 };
 
 }  // namespace korvanel

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "http/connection.hpp"
 #include "loopback_client.hpp"
 
 #ifndef _WIN32

@@ -170,5 +170,28 @@ TEST_F(DispatcherTest, OneAlertPerPassInQueueOrder) {
     EXPECT_GE(a[2].at - a[0].at, 40ms);
 }
 
+// The main window gone (the notifier closing under a late POST): the alert
+// is lost, and the log must say so.
+TEST(DispatcherWithoutWindow, AlertForAGoneWindowLeavesALogLine) {
+    TempLog log;
+    const HWND gone =
+        CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_NE(gone, nullptr);
+    CHttpServerObject service{gone, TestOptions()};
+    DestroyWindow(gone);
+    ASSERT_EQ(Post(service.ListeningPort(), R"({"MsgType":"Notification","Title":"late"})"), kOk);
+
+    const auto logged = [&log] {
+        for (const std::string& line : log.Lines()) {
+            if (line.find("could not be handed to the main window") != std::string::npos)
+                return true;
+        }
+        return false;
+    };
+    const auto limit = std::chrono::steady_clock::now() + 10s;
+    while (!logged() && std::chrono::steady_clock::now() < limit) Sleep(20);
+    EXPECT_TRUE(logged());
+}
+
 }  // namespace
 }  // namespace korvanel

@@ -12,7 +12,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/write.hpp>
 
-#include "app/write_log.hpp"
+#include "log/write_log.hpp"
 #include "service/http_server_object.hpp"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "service/alert_record.hpp"
+#include "service/new_alert_message.hpp"
 #include "tests/support/temp_log.hpp"
 
 namespace korvanel::testing {

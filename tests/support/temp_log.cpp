@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "app/log_format.hpp"
-#include "app/write_log.hpp"
+#include "log/log_format.hpp"
+#include "log/write_log.hpp"
 
 namespace korvanel::testing {
 

@@ -1,4 +1,4 @@
-#include "app/write_log.hpp"
+#include "log/write_log.hpp"
 
 #include <windows.h>
 
@@ -9,8 +9,8 @@
 #include <mutex>
 #include <vector>
 
-#include "app/log_format.hpp"
-#include "app/write_log_cap.hpp"
+#include "log/log_format.hpp"
+#include "log/write_log_cap.hpp"
 
 namespace korvanel {
 

@@ -1,4 +1,4 @@
-#include "app/write_log.hpp"
+#include "log/write_log.hpp"
 
 #include <windows.h>
 
@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/write_log_cap.hpp"
+#include "log/write_log_cap.hpp"
 #include "tests/support/temp_log.hpp"
 
 namespace korvanel {
