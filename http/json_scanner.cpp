@@ -4,26 +4,14 @@
 #include <array>
 #include <exception>
 
-#include <json/json.h>
-
+#include "http/lenient_json.hpp"
 #include "http/up_to_zero.hpp"
 
 namespace korvanel::http {
 
 ph_json_check check_json(std::string_view body) {
-    const std::string document(up_to_first_zero(body));
-    // The old Reader is what decides, byte for byte, which documents the
-    // dispatcher will later accept; the newer CharReader differs at the edges.
-    Json::Reader reader;
     Json::Value scratch;
-    try {
-        return reader.parse(document, scratch, true) ? ph_json_check::valid
-                                                     : ph_json_check::incomplete;
-    } catch (const std::exception&) {
-        // The reader throws past its nesting limit; no later byte can undo
-        // that, and the exception must not reach the event loop.
-        return ph_json_check::refused;
-    }
+    return parse_lenient_json(body, scratch);
 }
 
 namespace {

@@ -6,13 +6,9 @@
 #include <string_view>
 #include <vector>
 
-namespace korvanel::http {
+#include "http/lenient_json.hpp"
 
-enum class ph_json_check {
-    valid,       // the reader accepts the document
-    incomplete,  // not (yet) a document; more bytes may complete it
-    refused,     // the reader gave up for good (nesting deeper than it allows)
-};
+namespace korvanel::http {
 
 // The completion rule as it was first written: `body` up to its first zero
 // byte, parsed whole by JsonCpp's default (old) Reader. It is the reference

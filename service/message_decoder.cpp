@@ -2,8 +2,9 @@
 
 #include <optional>
 
-#include <json/json.h>
+#include <json/value.h>
 
+#include "http/lenient_json.hpp"
 #include "http/up_to_zero.hpp"
 #include "service/base64.hpp"
 
@@ -31,15 +32,8 @@ DecodedMessage DecodeMessage(const std::string& body) {
     DecodedMessage out;
     out.document = UpToZero(body);
 
-    Json::Reader reader;
     Json::Value root;
-    bool parsed = false;
-    try {
-        parsed = reader.parse(out.document, root, true);
-    } catch (const std::exception&) {
-        parsed = false;  // nesting past the reader's limit
-    }
-    if (!parsed) {
+    if (http::parse_lenient_json(out.document, root) != http::ph_json_check::valid) {
         out.kind = DecodedMessage::Kind::NotJson;
         return out;
     }

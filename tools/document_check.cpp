@@ -1,11 +1,11 @@
 #include "tools/document_check.hpp"
 
-#include <json/reader.h>
 #include <json/value.h>
 
 #include <algorithm>
 #include <exception>
 
+#include "http/lenient_json.hpp"
 #include "http/limits.hpp"
 #include "http/request_reader.hpp"
 #include "service/message_decoder.hpp"
@@ -31,16 +31,18 @@ std::string quoted(std::string_view text) {
 // Where the reader stopped, as "line L, column C: what it expected".
 std::string syntax_error(const std::string& document) {
     const std::string text = document.substr(0, document.find('\0'));
-    Json::Reader reader;
     Json::Value ignored;
-    try {
-        if (reader.parse(text, ignored, true)) return "nothing";
-    } catch (const std::exception&) {
+    http::ph_json_error error;
+    switch (http::parse_lenient_json(text, ignored, &error)) {
+    case http::ph_json_check::valid:
+        return "nothing";
+    case http::ph_json_check::refused:
         return "nested too deeply";
+    case http::ph_json_check::incomplete:
+        break;
     }
-    const auto errors = reader.getStructuredErrors();
-    if (errors.empty()) return "unreadable";
-    const auto offset = static_cast<std::size_t>(std::max<std::ptrdiff_t>(errors.front().offset_start, 0));
+    if (error.message.empty()) return "unreadable";
+    const std::size_t offset = error.offset;
     std::size_t line = 1, column = 1;
     for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
         if (text[i] == '\n') {
@@ -51,7 +53,7 @@ std::string syntax_error(const std::string& document) {
         }
     }
     return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " +
-           errors.front().message;
+           error.message;
 }
 
 const char* type_name(const Json::Value& value) {
@@ -172,13 +174,8 @@ std::optional<document_problem> check_document(const std::string& document) {
     // The types the decoder does not tell apart: it reads a boolean as the
     // word, and drops the message at a number, array or object.
     Json::Value root;
-    {
-        Json::Reader reader;
-        try {
-            reader.parse(document.substr(0, document.find('\0')), root, true);
-        } catch (const std::exception&) {
-            return problem("is nested deeper than a receiver reads JSON");
-        }
+    if (http::parse_lenient_json(document, root) == http::ph_json_check::refused) {
+        return problem("is nested deeper than a receiver reads JSON");
     }
     if (!root.isObject()) return problem("is not a JSON object: the program drops it");
     // MsgType first: the dispatcher reads it first and stops there.
