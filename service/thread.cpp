@@ -50,37 +50,37 @@ unsigned __stdcall CThread::ThreadEntry(void* self) {
 
 void CThread::RequestStop() {
     {
-        CriticalSectionLock hold(m_pStopLock);
+        CriticalSectionLock hold(*m_pStopLock);
         m_bStop = true;
     }
     SetEvent(m_hStopEvent.Get());
 }
 
 bool CThread::IsStopRequested() {
-    CriticalSectionLock hold(m_pStopLock);
+    CriticalSectionLock hold(*m_pStopLock);
     return m_bStop;
 }
 
 void CThread::SetPause(bool pause) {
     {
-        CriticalSectionLock hold(m_pPauseLock);
+        CriticalSectionLock hold(*m_pPauseLock);
         m_bPause = pause;
     }
     SetEvent(m_hWakeEvent.Get());
 }
 
 bool CThread::IsPauseRequested() {
-    CriticalSectionLock hold(m_pPauseLock);
+    CriticalSectionLock hold(*m_pPauseLock);
     return m_bPause;
 }
 
 bool CThread::IsPaused() {
-    CriticalSectionLock hold(m_pPauseLock);
+    CriticalSectionLock hold(*m_pPauseLock);
     return m_bPaused;
 }
 
 void CThread::SetPaused(bool paused) {
-    CriticalSectionLock hold(m_pPauseLock);
+    CriticalSectionLock hold(*m_pPauseLock);
     m_bPaused = paused;
 }
 

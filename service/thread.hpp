@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <memory>
 #include <functional>
 
 #include "service/critical_section.hpp"
@@ -40,8 +41,8 @@ public:
     // Waits for the thread to end; false when it is still running after `ms`.
     bool WaitFinished(DWORD ms) const;
 
-    DWORD StopLockSpinCount() const { return m_pStopLock.SpinCount(); }
-    DWORD PauseLockSpinCount() const { return m_pPauseLock.SpinCount(); }
+    DWORD StopLockSpinCount() const { return m_pStopLock->SpinCount(); }
+    DWORD PauseLockSpinCount() const { return m_pPauseLock->SpinCount(); }
 
 protected:
     explicit CThread(void* context);
@@ -66,10 +67,11 @@ private:
 
     UniqueHandle m_hThread;
     bool m_bStop = false;  // guarded by m_pStopLock
-    CriticalSection m_pStopLock{kSpinCount};
+    // Pointers, as their names say: each lock lives apart from the flags.
+    const std::unique_ptr<CriticalSection> m_pStopLock = std::make_unique<CriticalSection>(kSpinCount);
     bool m_bPause = true;    // guarded by m_pPauseLock; a new thread starts paused
     bool m_bPaused = false;  // guarded by m_pPauseLock
-    CriticalSection m_pPauseLock{kSpinCount};
+    const std::unique_ptr<CriticalSection> m_pPauseLock = std::make_unique<CriticalSection>(kSpinCount);
     std::atomic<bool> m_bFinished{false};
     UniqueHandle m_hStopEvent;  // wakes sleeping passes at once on stop
     UniqueHandle m_hWakeEvent;  // auto-reset: a pause change
