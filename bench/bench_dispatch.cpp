@@ -10,11 +10,6 @@
 #include <psapi.h>
 
 #include <algorithm>
-#include <boost/asio/connect.hpp>
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/read.hpp>
-#include <boost/asio/write.hpp>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,50 +17,15 @@
 #include <vector>
 
 #include "log/write_log.hpp"
-#include "service/alert_record.hpp"
-#include "service/new_alert_message.hpp"
+#include "post_latency.hpp"
 #include "service/http_server_object.hpp"
 
 namespace {
 
-using clock_type = std::chrono::steady_clock;
-
-std::vector<clock_type::time_point> g_alerts;
-
-LRESULT CALLBACK WndProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    if (m == korvanel::WM_NEW_ALERT) {
-        g_alerts.push_back(clock_type::now());
-        return 0;
-    }
-    return DefWindowProcW(h, m, w, l);
-}
-
-void pump_until(std::size_t count, std::chrono::milliseconds limit) {
-    const auto end = clock_type::now() + limit;
-    MSG msg;
-    while (g_alerts.size() < count && clock_type::now() < end) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-    }
-}
-
-std::string body(int n) {
-    return "{\"MsgType\":\"Notification\",\"Title\":\"bench\",\"Info\":\"alert " +
-           std::to_string(n) + "\",\"Link\":\"aHR0cDovL2V4YW1wbGUuY29tLw==\"}";
-}
-
-// One POST; returns once the whole reply has been read.
-std::string post(unsigned short port, const std::string& json) {
-    using boost::asio::ip::tcp;
-    boost::asio::io_context io;
-    tcp::socket s(io);
-    s.connect(tcp::endpoint(boost::asio::ip::address_v4::loopback(), port));
-    boost::asio::write(s, boost::asio::buffer("POST / HTTP/1.0\r\n\r\n" + json));
-    std::string reply;
-    boost::system::error_code ec;
-    boost::asio::read(s, boost::asio::dynamic_buffer(reply), ec);
-    return reply;
-}
+using bench::AlertSink;
+using bench::clock_type;
+using bench::notification;
+using bench::post;
 
 double ms(clock_type::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -94,17 +54,12 @@ int main(int argc, char** argv) {
     GetTempPathW(MAX_PATH, temp);
     korvanel::SetLogDirectoryForTesting(std::wstring(temp) + L"korvanel-bench-dispatch\\");
 
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = WndProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"KorvanelBenchDispatch";
-    RegisterClassW(&wc);
-    HWND window = CreateWindowW(wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                wc.hInstance, nullptr);
+    const AlertSink sink;
+    const std::vector<clock_type::time_point>& alerts = AlertSink::Alerts();
 
     korvanel::ServiceOptions options;
     options.port = "0";
-    korvanel::CHttpServerObject service(window, options);
+    korvanel::CHttpServerObject service(sink.Handle(), options);
     for (int i = 0; i < 500 && service.ListeningPort() == 0; ++i) Sleep(10);
     const unsigned short port = service.ListeningPort();
     if (port == 0) {
@@ -115,19 +70,19 @@ int main(int argc, char** argv) {
     constexpr int samples = 100;
     std::vector<double> latency;
     for (int i = 0; i < samples; ++i) {
-        const std::size_t before = g_alerts.size();
-        const std::string reply = post(port, body(i));
+        const std::size_t before = alerts.size();
+        const std::string reply = post(port, notification(i));
         const auto replied = clock_type::now();
         if (reply.rfind("HTTP/1.0 200", 0) != 0) {
             std::printf("dispatch: POST %d got: %s\n", i, reply.substr(0, 30).c_str());
             return 1;
         }
-        pump_until(before + 1, std::chrono::seconds(5));
-        if (g_alerts.size() <= before) {
+        AlertSink::PumpUntil(before + 1, std::chrono::seconds(5));
+        if (alerts.size() <= before) {
             std::printf("dispatch: no alert for POST %d\n", i);
             return 1;
         }
-        latency.push_back(ms(std::max(g_alerts.back() - replied, clock_type::duration::zero())));
+        latency.push_back(ms(std::max(alerts.back() - replied, clock_type::duration::zero())));
         Sleep(7 * (i % 3));  // spread the POSTs over the 20 ms polling period
     }
     std::sort(latency.begin(), latency.end());
@@ -137,12 +92,12 @@ int main(int argc, char** argv) {
         samples, latency[samples / 2], latency[samples * 99 / 100], latency.back());
 
     constexpr int burst = 500;
-    const std::size_t before = g_alerts.size();
+    const std::size_t before = alerts.size();
     const auto start = clock_type::now();
-    for (int i = 0; i < burst; ++i) service.Receiver()->push_message(body(i) + '\0');
-    pump_until(before + burst, std::chrono::seconds(60));
-    const std::size_t drained = g_alerts.size() - before;
-    const double total = ms(g_alerts.back() - start);
+    for (int i = 0; i < burst; ++i) service.Receiver()->push_message(notification(i) + '\0');
+    AlertSink::PumpUntil(before + burst, std::chrono::seconds(60));
+    const std::size_t drained = alerts.size() - before;
+    const double total = ms(alerts.back() - start);
     std::printf(
         "dispatch: %zu of %d queued notifications drained in %.0f ms (%.1f ms each; "
         "500 x 20 ms = 10000 ms)\n",
@@ -150,7 +105,7 @@ int main(int argc, char** argv) {
 
     const double cpu_before = cpu_seconds();
     const auto idle_start = clock_type::now();
-    pump_until(g_alerts.size() + 1, std::chrono::seconds(idle_seconds));  // nothing arrives
+    AlertSink::PumpUntil(alerts.size() + 1, std::chrono::seconds(idle_seconds));  // nothing arrives
     const double idle_wall = ms(clock_type::now() - idle_start) / 1000;
     std::printf("dispatch: idle %.0f s: CPU %.2f s (%.2f %% of one core), working set %.1f MiB\n",
                 idle_wall, cpu_seconds() - cpu_before,
