@@ -15,25 +15,8 @@
 # is removed again, so that the next run starts clean.
 set -u
 
-[ $# -eq 6 ] || { echo "usage: $0 SOURCE_DIR KORVANEL_EXE KORVANEL_SEND_EXE SETUP_DLL NETSH_RECORDER WORK_DIR" >&2; exit 2; }
-abs() { (cd "$(dirname "$1")" && echo "$(pwd)/$(basename "$1")"); }
-root=$(abs "$1")
-korvanel_exe=$(abs "$2")
-send_exe=$(abs "$3")
-setup_dll=$(abs "$4")
-netsh_recorder=$(abs "$5")
-work=$6
-
-rm -rf "$work"
-mkdir -p "$work"
-. "$root/tests/installer/test-lib.sh"
-start_wine_session
-# reg.exe is looked up in the current folder first; this one has none.
-cd "$work"
-
-install_dir_win='C:\Program Files\Korvanel'
-install_dir="$WINEPREFIX/drive_c/Program Files/Korvanel"
-run_key='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Run'
+. "$(dirname "$0")/test-lib.sh"
+begin_install_test "$@"
 uninstall_key='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Korvanel'
 log_dir="$WINEPREFIX/drive_c/Client_log"
 program_pid=

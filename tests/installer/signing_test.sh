@@ -11,7 +11,7 @@
 set -u
 
 [ $# -eq 5 ] || { echo "usage: $0 SOURCE_DIR KORVANEL_EXE KORVANEL_SEND_EXE SETUP_DLL WORK_DIR" >&2; exit 2; }
-abs() { (cd "$(dirname "$1")" && echo "$(pwd)/$(basename "$1")"); }
+. "$(dirname "$0")/test-lib.sh"
 root=$(abs "$1")
 export KORVANEL_EXE KORVANEL_SEND_EXE KORVANEL_SETUP_DLL
 KORVANEL_EXE=$(abs "$2")
@@ -21,7 +21,6 @@ work=$5
 
 rm -rf "$work"
 mkdir -p "$work"
-. "$root/tests/installer/test-lib.sh"
 make_test_certificate
 ca="$work/pki/ca.pem"
 # A second CA, which signed nothing here.

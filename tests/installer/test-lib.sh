@@ -1,7 +1,29 @@
-# Sourced by the installer tests: assertions, running Windows programs under
-# the test Wine session, the registry, the netsh recorder and a throw-away
-# signing certificate. Expects $root (the source tree) and $work (an empty
-# folder of the test's own).
+# Sourced by the installer tests: their arguments, assertions, running
+# Windows programs under the test Wine session, the registry, the netsh
+# recorder and a throw-away signing certificate. Sets or expects $root (the
+# source tree) and $work (an empty folder of the test's own).
+
+abs() { (cd "$(dirname "$1")" && echo "$(pwd)/$(basename "$1")"); }
+
+# The start both install tests share: their six arguments, a clean work
+# folder, the Wine session (current folder: the work folder, which holds no
+# reg.exe to shadow Wine's), and where an installation lands.
+begin_install_test() { # SOURCE_DIR KORVANEL_EXE KORVANEL_SEND_EXE SETUP_DLL NETSH_RECORDER WORK_DIR
+    [ $# -eq 6 ] || { echo "usage: $0 SOURCE_DIR KORVANEL_EXE KORVANEL_SEND_EXE SETUP_DLL NETSH_RECORDER WORK_DIR" >&2; exit 2; }
+    root=$(abs "$1")
+    korvanel_exe=$(abs "$2")
+    send_exe=$(abs "$3")
+    setup_dll=$(abs "$4")
+    netsh_recorder=$(abs "$5")
+    work=$6
+    rm -rf "$work"
+    mkdir -p "$work"
+    start_wine_session
+    cd "$work"
+    install_dir_win='C:\Program Files\Korvanel'
+    install_dir="$WINEPREFIX/drive_c/Program Files/Korvanel"
+    run_key='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Run'
+}
 
 failures=0
 check() { # DESCRIPTION COMMAND...: one assertion
