@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "log/write_log.hpp"
+#include "log/write_log_testing.hpp"
 #include "post_latency.hpp"
 #include "service/http_server_object.hpp"
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "log/write_log.hpp"
+#include "log/write_log_testing.hpp"
 #include "bench/post_latency.hpp"
 #include "service/http_server_object.hpp"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "log/log_format.hpp"
-#include "log/write_log_cap.hpp"
+#include "log/write_log_testing.hpp"
 
 namespace korvanel {
 

@@ -16,7 +16,4 @@ void WriteLogText(std::wstring_view text);
 // The directory the log goes to, with its trailing backslash.
 std::wstring LogDirectory();
 
-// Tests point the log elsewhere; an empty path restores the fixed one.
-void SetLogDirectoryForTesting(const std::wstring& directory);
-
 }  // namespace korvanel

@@ -74,11 +74,6 @@ bool CThread::IsPauseRequested() {
     return m_bPause;
 }
 
-bool CThread::IsPaused() {
-    CriticalSectionLock hold(*m_pPauseLock);
-    return m_bPaused;
-}
-
 void CThread::SetPaused(bool paused) {
     CriticalSectionLock hold(*m_pPauseLock);
     m_bPaused = paused;

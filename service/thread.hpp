@@ -36,13 +36,9 @@ public:
     // Also wakes the thread from WaitForChange or WaitForWork to see it.
     void SetPause(bool pause);
     bool IsPauseRequested();
-    bool IsPaused();  // the loop's acknowledgement
     bool IsFinished() const { return m_bFinished.load(); }
     // Waits for the thread to end; false when it is still running after `ms`.
     bool WaitFinished(DWORD ms) const;
-
-    DWORD StopLockSpinCount() const { return m_pStopLock->SpinCount(); }
-    DWORD PauseLockSpinCount() const { return m_pPauseLock->SpinCount(); }
 
 protected:
     explicit CThread(void* context);
@@ -62,6 +58,8 @@ protected:
     void* const m_pContext;
 
 private:
+    friend class CThreadProbe;  // tests read the locks and m_bPaused
+
     static unsigned __stdcall ThreadEntry(void* self);
     Woken Wait(DWORD count, const HANDLE* handles);
 

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "log/write_log_cap.hpp"
+#include "log/write_log_testing.hpp"
 #include "tests/support/temp_log.hpp"
 
 namespace korvanel {

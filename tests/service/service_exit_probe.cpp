@@ -12,7 +12,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/write.hpp>
 
-#include "log/write_log.hpp"
+#include "log/write_log_testing.hpp"
 #include "service/http_server_object.hpp"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "log/write_log.hpp"
+#include "log/write_log_testing.hpp"
 #include "service/http_server_object.hpp"
 #include "service_fixture.hpp"
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "service/thread.hpp"
+#include "tests/service/thread_probe.hpp"
 
 namespace korvanel {
 namespace {
@@ -40,10 +41,10 @@ TEST(CThread, RunsTheDerivedRunExactlyOnce) {
 TEST(CThread, FlagsStartPausedBehindSpinningLocks) {
     std::atomic<int> runs{0};
     SlowToBuild thread(&runs);
-    EXPECT_EQ(thread.StopLockSpinCount(), 4000u);
-    EXPECT_EQ(thread.PauseLockSpinCount(), 4000u);
+    EXPECT_EQ(CThreadProbe::StopLockSpinCount(thread), 4000u);
+    EXPECT_EQ(CThreadProbe::PauseLockSpinCount(thread), 4000u);
     EXPECT_TRUE(thread.IsPauseRequested());
-    EXPECT_FALSE(thread.IsPaused());
+    EXPECT_FALSE(CThreadProbe::IsPaused(thread));
     thread.SetPause(false);
     EXPECT_FALSE(thread.IsPauseRequested());
     EXPECT_FALSE(thread.IsStopRequested());
@@ -157,7 +158,7 @@ TEST_F(DispatchLoop, BurstDrainsOneBodyPerGapInQueueOrder) {
 
 TEST_F(DispatchLoop, PausedThreadTakesNothingUntilResumed) {
     d.Thread().SetPause(true);
-    ASSERT_TRUE(WaitUntil([&] { return d.Thread().IsPaused(); }));
+    ASSERT_TRUE(WaitUntil([&] { return CThreadProbe::IsPaused(d.Thread()); }));
     const int passes = d.Passes();
     d.Queue({"x", "y"});
     Sleep(100);
@@ -166,7 +167,7 @@ TEST_F(DispatchLoop, PausedThreadTakesNothingUntilResumed) {
 
     d.Thread().SetPause(false);
     ASSERT_TRUE(WaitUntil([&] { return d.TakenSoFar().size() == 2; }));
-    EXPECT_FALSE(d.Thread().IsPaused());
+    EXPECT_FALSE(CThreadProbe::IsPaused(d.Thread()));
     EXPECT_EQ(d.TakenSoFar()[0].body, "x");
     EXPECT_EQ(d.TakenSoFar()[1].body, "y");
 }
@@ -182,7 +183,7 @@ TEST(DispatchLoopStop, EndsTheThreadWhereverItSleeps) {
         {"paused",
          [](ScriptedDispatcher& d) {
              d.Thread().SetPause(true);
-             EXPECT_TRUE(WaitUntil([&] { return d.Thread().IsPaused(); }));
+             EXPECT_TRUE(WaitUntil([&] { return CThreadProbe::IsPaused(d.Thread()); }));
          }},
         {"between_bodies",
          [](ScriptedDispatcher& d) {

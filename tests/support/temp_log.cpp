@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "log/log_format.hpp"
-#include "log/write_log.hpp"
+#include "log/write_log_testing.hpp"
 
 namespace korvanel::testing {
 

@@ -1,7 +1,8 @@
 #pragma once
-// The size cap of the day's log. Product code needs nothing from here: it
-// is the log's own business, shown to tests so they can reach it quickly.
+// What tests may change about the day's log: its folder and its size cap.
+// Product code needs nothing from here.
 #include <cstdint>
+#include <string>
 
 namespace korvanel {
 
@@ -21,5 +22,8 @@ public:
 private:
     std::uint64_t m_previous;
 };
+
+// Points the log elsewhere; an empty path restores the fixed one.
+void SetLogDirectoryForTesting(const std::wstring& directory);
 
 }  // namespace korvanel
