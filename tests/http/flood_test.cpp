@@ -23,6 +23,7 @@ using namespace std::chrono_literals;
 using testing::loopback_client;
 using testing::running_server;
 using testing::drain;
+using testing::outcome_case;
 using testing::wire_reply;
 
 const std::string post = "POST / HTTP/1.0\r\nHost: pc\r\n\r\n";
@@ -239,13 +240,7 @@ TEST(FloodPolicy, BearerTokenIsRequired) {
     running_server s({}, policy, events.sink());
     const std::string ok = wire_reply(ph_reply::ok);
     const std::string unauthorized = wire_reply(ph_reply::unauthorized);
-    struct row {
-        const char* name;
-        std::vector<std::string> segments;  // sent with a pause between
-        std::string reply;                   // "" for none (yet)
-        std::vector<std::string> queued;
-    };
-    const std::vector<row> rows = {
+    const std::vector<outcome_case> rows = {
         {"with the token", {"POST / HTTP/1.0\r\nAuthorization: Bearer t0k-en\r\n\r\n{\"a\":1}"}, ok,
          {"{\"a\":1}\0"s}},
         {"scheme in small letters", {"POST / HTTP/1.0\r\nauthorization: bearer t0k-en\r\n\r\n[]"}, ok,
@@ -260,20 +255,7 @@ TEST(FloodPolicy, BearerTokenIsRequired) {
         {"with the token a GET still waits for a body",
          {"GET / HTTP/1.0\r\nAuthorization: Bearer t0k-en\r\n\r\n"}, "", {}},
     };
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.name);
-        loopback_client c(s.port());
-        for (std::size_t i = 0; i < r.segments.size(); ++i) {
-            c.send(r.segments[i]);
-            if (i + 1 < r.segments.size()) {
-                EXPECT_EQ(c.read(100ms).bytes, "");
-            }
-        }
-        const auto got = c.read(r.reply.empty() ? 300ms : 10s);
-        EXPECT_EQ(got.bytes, r.reply);
-        EXPECT_EQ(got.closed, !r.reply.empty());
-        EXPECT_EQ(drain(s.server()), r.queued);
-    }
+    for (const auto& r : rows) testing::expect_outcome(s, r, 100ms);
     EXPECT_EQ(events.count("sender 127.0.0.1: refused (401): no valid bearer token"), 1u);
 }
 

@@ -4,6 +4,7 @@
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/write.hpp>
+#include <gtest/gtest.h>
 
 namespace korvanel::http::testing {
 
@@ -66,6 +67,24 @@ running_server::running_server(const ph_limits& limits, ph_sender_policy policy,
 running_server::~running_server() {
     server_.stop();
     loop_.join();
+}
+
+void expect_outcome(running_server& server, const outcome_case& c, std::chrono::milliseconds pause) {
+    SCOPED_TRACE(c.name);
+    loopback_client client(server.port());
+    for (std::size_t i = 0; i < c.segments.size(); ++i) {
+        client.send(c.segments[i]);
+        if (i + 1 < c.segments.size()) {
+            const auto early = client.read(pause);
+            EXPECT_EQ(early.bytes, "");
+            EXPECT_FALSE(early.closed);
+        }
+    }
+    const auto got = client.read(c.reply.empty() ? 300ms : 10s);
+    EXPECT_EQ(got.bytes, c.reply);
+    EXPECT_EQ(got.closed, !c.reply.empty());
+    // The body is queued before the reply goes out.
+    EXPECT_EQ(drain(server.server()), c.queued);
 }
 
 std::string wire_reply(ph_reply::status_type status) {

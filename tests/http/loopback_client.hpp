@@ -62,6 +62,20 @@ private:
 
 std::string wire_reply(ph_reply::status_type status);
 
+// A request written in pieces, and what it must come to.
+struct outcome_case {
+    const char* name;
+    std::vector<std::string> segments;  // written apart, a pause between them
+    std::string reply;                  // "" for none (yet)
+    std::vector<std::string> queued;
+};
+
+// Writes the case's segments on a new connection, checking that during the
+// `pause` after each but the last nothing comes back and the connection
+// stays open. Then the reply must come and the connection close (or, when
+// none is due, nothing come for 300 ms), and the queue hold `queued`.
+void expect_outcome(running_server& server, const outcome_case& c, std::chrono::milliseconds pause);
+
 // Pops everything queued so far, oldest (in the queue's turn order) first.
 inline std::vector<std::string> drain(ph_http_server& server) {
     std::vector<std::string> out;

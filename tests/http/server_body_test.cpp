@@ -18,6 +18,7 @@ using namespace std::chrono_literals;
 using testing::loopback_client;
 using testing::running_server;
 using testing::drain;
+using testing::outcome_case;
 using testing::wire_reply;
 
 const std::string chunked_head = "POST /notify HTTP/1.1\r\nHost: pc\r\nTransfer-Encoding: chunked\r\n\r\n";
@@ -26,13 +27,6 @@ std::string declared(std::size_t length) {
     return "POST /notify HTTP/1.1\r\nHost: pc\r\nContent-Length: " + std::to_string(length) +
            "\r\n\r\n";
 }
-
-struct outcome_case {
-    const char* name;
-    std::vector<std::string> segments;  // written apart, a pause between them
-    std::string reply;
-    std::vector<std::string> queued;
-};
 
 // Every answer here comes as soon as the last segment is in: the quiet pause
 // is made far longer than the reads wait, so a reply that waited for it
@@ -70,20 +64,8 @@ TEST(ServerBody, AnswersAsSoonAsTheBodyDecides) {
     limits.body_quiet_pause = 60s;
     running_server s(limits);
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        loopback_client client(s.port());
-        for (std::size_t i = 0; i < c.segments.size(); ++i) {
-            client.send(c.segments[i]);
-            if (i + 1 < c.segments.size()) {
-                const auto early = client.read(100ms);
-                EXPECT_EQ(early.bytes, "");
-                EXPECT_FALSE(early.closed);
-            }
-        }
-        const auto got = client.read(10s);
-        EXPECT_EQ(got.bytes, c.reply);
-        EXPECT_TRUE(got.closed);
-        EXPECT_EQ(drain(s.server()), c.queued);
+        ASSERT_FALSE(c.reply.empty()) << c.name;
+        testing::expect_outcome(s, c, 100ms);
     }
 }
 

@@ -27,16 +27,10 @@ using namespace std::chrono_literals;
 using testing::loopback_client;
 using testing::running_server;
 using testing::drain;
+using testing::outcome_case;
 using testing::wire_reply;
 
 const std::string post = "POST /notify HTTP/1.0\r\nHost: pc\r\n\r\n";
-
-struct outcome_case {
-    const char* name;
-    std::vector<std::string> segments;  // sent with a pause between them
-    std::string reply;                  // "" for none
-    std::vector<std::string> queued;
-};
 
 TEST(Server, RequestOutcomes) {
     const std::string ok = wire_reply(ph_reply::ok);
@@ -57,23 +51,7 @@ TEST(Server, RequestOutcomes) {
         {"two_requests_back_to_back", {post + "{}" + post + "{}"}, ok, {"{}" + post + "{}\0"s}},
     };
     running_server s;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        loopback_client client(s.port());
-        for (std::size_t i = 0; i < c.segments.size(); ++i) {
-            client.send(c.segments[i]);
-            if (i + 1 < c.segments.size()) {
-                const auto early = client.read(150ms);
-                EXPECT_EQ(early.bytes, "");
-                EXPECT_FALSE(early.closed);
-            }
-        }
-        const auto got = client.read(c.reply.empty() ? 300ms : 10s);
-        EXPECT_EQ(got.bytes, c.reply);
-        EXPECT_EQ(got.closed, !c.reply.empty());
-        // The body is queued before the reply goes out.
-        EXPECT_EQ(drain(s.server()), c.queued);
-    }
+    for (const auto& c : cases) testing::expect_outcome(s, c, 150ms);
 }
 
 TEST(Server, ClientClosingHalfWayQueuesNothing) {
