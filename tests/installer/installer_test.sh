@@ -80,17 +80,6 @@ check "silent install exits 0 (was $last_status)" [ "$last_status" -eq 0 ]
 [ $failures -eq 0 ] || { cat "$last_out.err" >&2; exit 1; }
 check "a silent install starts no program" no_korvanel_running
 
-# The files are the build's programs, stripped as the installer ships them;
-# stripping stamps a new time into the header, so the code, data and
-# resources are compared.
-same_program() { # BUILT INSTALLED
-    for section in .text .data .rdata .rsrc; do
-        x86_64-w64-mingw32-objcopy -O binary -j $section "$1" "$work/built$section" &&
-            x86_64-w64-mingw32-objcopy -O binary -j $section "$2" "$work/installed$section" &&
-            cmp -s "$work/built$section" "$work/installed$section" || return 1
-    done
-    [ -s "$work/built.text" ]
-}
 check "korvanel.exe installed as built" same_program "$korvanel_exe" "$install_dir/korvanel.exe"
 check "korvanel-send.exe installed as built" same_program "$send_exe" "$install_dir/korvanel-send.exe"
 check "uninstaller installed" [ -f "$install_dir/uninstall.exe" ]
@@ -106,8 +95,7 @@ check_netsh "the install adds the firewall rule, deleting an old one first" \
 $(fw_add domain,private any)"
 check "no sender policy without /SENDERS= or /TOKEN=" eval '! reg_key_exists "$policy_key"'
 
-check "Run value Korvanel is REG_EXPAND_SZ with the full path" \
-    [ "$(reg_value "$run_key" Korvanel)" = "REG_EXPAND_SZ $install_dir_win\\korvanel.exe" ]
+check "Run value Korvanel is REG_EXPAND_SZ with the full path" run_value_is_ours
 for pair in "DisplayName=Korvanel" "DisplayVersion=0.1.0" "Publisher=Korvanel team" \
     "UninstallString=\"$install_dir_win\\uninstall.exe\""; do
     name=${pair%%=*}
@@ -175,8 +163,7 @@ check "silent reinstall exits 0 (was $last_status)" [ "$last_status" -eq 0 ]
 check "the reinstall closed the running Korvanel" wait_for 30 no_korvanel_running
 check_program_ended_cleanly
 check "korvanel.exe reinstalled" same_program "$korvanel_exe" "$install_dir/korvanel.exe"
-check "Run value kept" \
-    [ "$(reg_value "$run_key" Korvanel)" = "REG_EXPAND_SZ $install_dir_win\\korvanel.exe" ]
+check "Run value kept" run_value_is_ours
 check_netsh "the reinstall replaces the firewall rule, never adds a second" \
     "$fw_delete
 $(fw_add domain,private any)"

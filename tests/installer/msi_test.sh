@@ -57,17 +57,6 @@ installed_as() { # PRODUCT_CODE VERSION: registered in Add/Remove Programs
     [ "$(reg_value "$arp_key\\$1" DisplayVersion)" = "REG_SZ $2" ]
 }
 not_registered() { ! reg_key_exists "$arp_key\\$1"; }
-same_program() { # BUILT INSTALLED: code, data and resources (stripping restamps the header)
-    for section in .text .data .rdata .rsrc; do
-        x86_64-w64-mingw32-objcopy -O binary -j $section "$1" "$work/built$section" &&
-            x86_64-w64-mingw32-objcopy -O binary -j $section "$2" "$work/installed$section" &&
-            cmp -s "$work/built$section" "$work/installed$section" || return 1
-    done
-    [ -s "$work/built.text" ]
-}
-run_value_is_ours() {
-    [ "$(reg_value "$run_key" Korvanel)" = "REG_EXPAND_SZ $install_dir_win\\korvanel.exe" ]
-}
 
 remove_installation
 remove_policy

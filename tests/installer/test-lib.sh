@@ -89,6 +89,23 @@ reg_value_absent() { ! reg_value "$1" "$2"; }
 policy_key='HKLM\SOFTWARE\Policies\Korvanel'
 remove_policy() { win 60 reg delete "$policy_key" /f /reg:64; return 0; }
 
+# --- what an installation leaves --------------------------------------
+# The installed file is the build's program, stripped as the packages ship
+# it; stripping stamps a new time into the header, so the code, data and
+# resources are compared.
+same_program() { # BUILT INSTALLED
+    for section in .text .data .rdata .rsrc; do
+        x86_64-w64-mingw32-objcopy -O binary -j $section "$1" "$work/built$section" &&
+            x86_64-w64-mingw32-objcopy -O binary -j $section "$2" "$work/installed$section" &&
+            cmp -s "$work/built$section" "$work/installed$section" || return 1
+    done
+    [ -s "$work/built.text" ]
+}
+# The Run value starts the installed program by its full path.
+run_value_is_ours() {
+    [ "$(reg_value "$run_key" Korvanel)" = "REG_EXPAND_SZ $install_dir_win\\korvanel.exe" ]
+}
+
 # --- netsh -------------------------------------------------------------
 # Wine's netsh does nothing; the recorder in its place writes each command
 # line to C:\netsh-calls.txt. Restored when the test ends.
