@@ -110,6 +110,9 @@ private:
     HICON m_handle = nullptr;
 };
 
+// The width of an icon's or cursor's image; 0 for none.
+int ImageWidth(HICON image);
+
 // Puts back the object a DC had before a SelectObject, when it goes out of scope.
 class CScopedSelect {
 public:

@@ -2,6 +2,7 @@
 
 #include "log/write_log.hpp"
 #include "framework/app.hpp"
+#include "framework/gdi.hpp"
 #include "framework/messages.hpp"
 #include "popup/enter_link.hpp"
 #include "popup/popup_look.hpp"
@@ -83,16 +84,6 @@ void LogLine(const std::wstring& line) { korvanel::WriteLogText(line); }
 constexpr int kIconSize = 32;
 // The icon's static is the template's one item without an id.
 constexpr int kIconItem = -1;
-
-int IconSize(HICON icon) {
-    ICONINFO info{};
-    if (!icon || !::GetIconInfo(icon, &info)) return 0;
-    BITMAP bits{};
-    ::GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bits, &bits);
-    if (info.hbmColor) ::DeleteObject(info.hbmColor);
-    if (info.hbmMask) ::DeleteObject(info.hbmMask);
-    return bits.bmWidth;
-}
 
 }  // namespace
 
@@ -251,7 +242,7 @@ void CInformationDlg::SetupIcon() {
     const int percent = korvanel::NearestImageScale(static_cast<int>(m_nDpi));
     const int size = korvanel::ImageLength(kIconSize, percent);
     const auto shown = reinterpret_cast<HICON>(::SendMessageW(holder, STM_GETICON, 0, 0));
-    if (IconSize(shown) == size) return;  // the template's fits: nothing to do at 96 DPI
+    if (ImageWidth(shown) == size) return;  // the template's fits: nothing to do at 96 DPI
     CIcon icon(static_cast<HICON>(::LoadImageW(
         AfxGetResourceHandle(), MAKEINTRESOURCEW(korvanel::ScaledResourceId(IDI_ALERT, percent)),
         IMAGE_ICON, size, size, 0)));

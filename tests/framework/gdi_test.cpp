@@ -70,4 +70,23 @@ TEST(FrameworkGdi, BitmapSizeComesFromTheBitmap) {
     EXPECT_EQ(CBitmap().GetSize().cx, 0);
 }
 
+// A colour icon is measured by its colour bitmap; a monochrome one has only
+// its mask, twice as high as the image.
+TEST(FrameworkGdi, ImageWidthOfColourAndMonochromeIcons) {
+    CBitmap colour(::CreateBitmap(20, 20, 1, 32, nullptr));
+    CBitmap mask(::CreateBitmap(20, 20, 1, 1, nullptr));
+    ICONINFO colourInfo{TRUE, 0, 0, mask.get(), colour.get()};
+    const CIcon colourIcon(::CreateIconIndirect(&colourInfo));
+    ASSERT_TRUE(colourIcon);
+    EXPECT_EQ(ImageWidth(colourIcon.get()), 20);
+
+    CBitmap tall(::CreateBitmap(12, 24, 1, 1, nullptr));
+    ICONINFO monoInfo{TRUE, 0, 0, tall.get(), nullptr};
+    const CIcon monoIcon(::CreateIconIndirect(&monoInfo));
+    ASSERT_TRUE(monoIcon);
+    EXPECT_EQ(ImageWidth(monoIcon.get()), 12);
+
+    EXPECT_EQ(ImageWidth(nullptr), 0);
+}
+
 }  // namespace

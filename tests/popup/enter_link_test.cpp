@@ -164,7 +164,7 @@ TEST(EnterLinkDpi, SizeFontAndCursorFollowTheDpi) {
         ::GetObjectW(label.font.get(), sizeof font, &font);
         EXPECT_EQ(font.lfHeight, r.fontHeight);
 
-        EXPECT_EQ(popup_view::ImageWidth(label.cursor), r.cursorSize);
+        EXPECT_EQ(ImageWidth(label.cursor), r.cursorSize);
         // Shared: the same handle every time, never destroyed by the label.
         const HCURSOR again = static_cast<HCURSOR>(::LoadImageW(
             ::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(r.cursorId), IMAGE_CURSOR, 0, 0, LR_SHARED));

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "framework/gdi.hpp"
 #include "popup/link_label.hpp"
 
 namespace popup_view {
@@ -26,20 +27,9 @@ inline HWND LinkLabelWindow(HWND popup) {
     return label ? label->hwnd : nullptr;
 }
 
-// The width of an icon's or cursor's image; 0 for none.
-inline int ImageWidth(HICON image) {
-    ICONINFO info{};
-    if (!image || !::GetIconInfo(image, &info)) return 0;
-    BITMAP bits{};
-    ::GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bits, &bits);
-    if (info.hbmColor) ::DeleteObject(info.hbmColor);
-    if (info.hbmMask) ::DeleteObject(info.hbmMask);
-    return bits.bmWidth;
-}
-
 // The width of the icon an SS_ICON static shows.
 inline int IconWidth(HWND iconStatic) {
-    return ImageWidth(reinterpret_cast<HICON>(::SendMessageW(iconStatic, STM_GETICON, 0, 0)));
+    return ::ImageWidth(reinterpret_cast<HICON>(::SendMessageW(iconStatic, STM_GETICON, 0, 0)));
 }
 
 // The line the popup rises from: the work area's height.
