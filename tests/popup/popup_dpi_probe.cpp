@@ -15,7 +15,7 @@
 #include "framework/dpi.hpp"
 #include "popup/alert_popup.hpp"
 #include "res/resource.h"
-#include "tests/popup/picture.hpp"
+#include "tests/popup/popup_probe.hpp"
 #include "tests/popup/popup_view.hpp"
 
 namespace {
@@ -23,11 +23,6 @@ namespace {
 using korvanel::ImageLength;
 using korvanel::ScaleToDpi;
 
-int failures = 0;
-void Check(bool ok, const std::string& what) {
-    std::printf("%s: %s\n", ok ? "ok" : "FAILED", what.c_str());
-    failures += ok ? 0 : 1;
-}
 void CheckEqual(long actual, long expected, const std::string& what) {
     Check(actual == expected, what + " is " + std::to_string(actual) + ", expected " + std::to_string(expected));
 }
@@ -60,25 +55,11 @@ SIZE TextSize(HWND window, HFONT font, const std::wstring& text, int wrapWidth =
     return {Width(r), Height(r)};
 }
 
-std::wstring TextOf(HWND window) {
-    wchar_t text[512] = {};
-    ::GetWindowTextW(window, text, 512);
-    return text;
-}
-
 bool Inside(const RECT& inner, const RECT& outer) {
     return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
            inner.bottom <= outer.bottom;
 }
 
-void Pump(DWORD ms) {
-    const DWORD until = ::GetTickCount() + ms;
-    while (::GetTickCount() < until) {
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
-        ::Sleep(5);
-    }
-}
 
 }  // namespace
 
@@ -208,5 +189,5 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (argc > 3) Check(SavePicture(popup, WindowsPath(argv[3])), "picture saved");
     DestroyPopup();
-    return failures == 0 ? 0 : 1;
+    return ProbeExitCode();
 }

@@ -5,7 +5,6 @@
 // and the placement, and saves a picture of it. Exit code 0 on success.
 #include <windows.h>
 
-#include <cstdio>
 #include <cwchar>
 #include <string>
 
@@ -13,7 +12,7 @@
 #include "popup/alert_popup.hpp"
 #include "popup/slide_motion.hpp"
 #include "res/resource.h"
-#include "tests/popup/picture.hpp"
+#include "tests/popup/popup_probe.hpp"
 #include "tests/popup/popup_view.hpp"
 
 namespace {
@@ -37,26 +36,6 @@ std::wstring FaceOf(HWND control) {
     return info.lfFaceName;
 }
 
-std::wstring TextOf(HWND window) {
-    wchar_t text[256] = {};
-    ::GetWindowTextW(window, text, 256);
-    return text;
-}
-
-void Pump(DWORD ms) {
-    const DWORD until = ::GetTickCount() + ms;
-    while (::GetTickCount() < until) {
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
-        ::Sleep(5);
-    }
-}
-
-int failures = 0;
-void Check(bool ok, const char* what) {
-    std::printf("%s: %s\n", ok ? "ok" : "FAILED", what);
-    failures += ok ? 0 : 1;
-}
 
 }  // namespace
 
@@ -110,5 +89,5 @@ int wmain(int argc, wchar_t** argv) {
 
     Check(SavePicture(popup, picture), "picture saved");
     DestroyPopup();
-    return failures == 0 ? 0 : 1;
+    return ProbeExitCode();
 }

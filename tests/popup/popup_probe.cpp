@@ -1,4 +1,4 @@
-#include "tests/popup/picture.hpp"
+#include "tests/popup/popup_probe.hpp"
 
 #include <cstdio>
 
@@ -35,4 +35,30 @@ std::wstring WindowsPath(const wchar_t* unixPath) {
     std::wstring path = L"Z:";
     for (const wchar_t* p = unixPath; *p; ++p) path += *p == L'/' ? L'\\' : *p;
     return path;
+}
+
+namespace {
+int failures = 0;
+}
+
+void Check(bool ok, const std::string& what) {
+    std::printf("%s: %s\n", ok ? "ok" : "FAILED", what.c_str());
+    failures += ok ? 0 : 1;
+}
+
+int ProbeExitCode() { return failures == 0 ? 0 : 1; }
+
+std::wstring TextOf(HWND window) {
+    wchar_t text[512] = {};
+    ::GetWindowTextW(window, text, 512);
+    return text;
+}
+
+void Pump(DWORD ms) {
+    const DWORD until = ::GetTickCount() + ms;
+    while (::GetTickCount() < until) {
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+        ::Sleep(5);
+    }
 }
