@@ -25,28 +25,29 @@ struct document_or_exit {
     int exit = exit_ok;
 };
 
-document_or_exit load_document(const std::string& source, std::istream& in, std::ostream& err) {
-    text_input text = read_text(source, in);
+// Says on `err` why a text could not be read, or that its byte order mark
+// was skipped; true when it was read.
+bool report_read(const text_input& text, std::ostream& err) {
     if (text.code != exit_ok) {
         err << prefix << text.name << ' ' << text.error << '\n';
-        return {{}, {}, text.code};
+        return false;
     }
     if (text.bom_skipped) {
         err << prefix << "note: skipped the UTF-8 byte order mark at the start of " << text.name << '\n';
     }
+    return true;
+}
+
+document_or_exit load_document(const std::string& source, std::istream& in, std::ostream& err) {
+    text_input text = read_text(source, in);
+    if (!report_read(text, err)) return {{}, {}, text.code};
     return {std::move(text.bytes), text.name, exit_ok};
 }
 
 document_or_exit make_document(send_options options, std::istream& in, std::ostream& err) {
     if (options.info_from_stdin) {
         text_input text = read_text(standard_input, in);
-        if (text.code != exit_ok) {
-            err << prefix << text.name << ' ' << text.error << '\n';
-            return {{}, {}, text.code};
-        }
-        if (text.bom_skipped) {
-            err << prefix << "note: skipped the UTF-8 byte order mark at the start of " << text.name << '\n';
-        }
+        if (!report_read(text, err)) return {{}, {}, text.code};
         if (const auto bad = find_invalid_utf8(text.bytes)) {
             err << prefix << text.name << " is not valid UTF-8 (byte " << *bad << ")\n";
             return {{}, {}, exit_bad_utf8};
