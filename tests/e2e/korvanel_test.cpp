@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/http/loopback_client.hpp"
+#include "tests/support/eventually.hpp"
 #include "tests/support/temp_log.hpp"
 
 namespace {
@@ -27,14 +28,10 @@ std::wstring WindowsPath(const char* unixPath) {
 }
 std::wstring ExePath() { return WindowsPath(KORVANEL_EXE); }
 
+// The program under Wine may take a while for anything.
 template <class Condition>
-bool WaitFor(Condition condition, std::chrono::milliseconds limit = 15s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
+bool WaitFor(Condition condition) {
+    return test_support::eventually(condition, 15s, 20ms);
 }
 
 std::vector<HWND> WindowsOf(DWORD pid) {

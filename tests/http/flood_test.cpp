@@ -14,6 +14,7 @@
 
 #include "http/server.hpp"
 #include "loopback_client.hpp"
+#include "tests/support/eventually.hpp"
 
 namespace korvanel::http {
 namespace {
@@ -25,6 +26,7 @@ using testing::running_server;
 using testing::drain;
 using testing::outcome_case;
 using testing::wire_reply;
+using test_support::eventually;
 
 const std::string post = "POST / HTTP/1.0\r\nHost: pc\r\n\r\n";
 
@@ -51,16 +53,6 @@ std::size_t live_connections(running_server& s) {
     std::promise<std::size_t> size;
     s.server().post([&] { size.set_value(s.server().connections().size()); });
     return size.get_future().get();
-}
-
-template <class Condition>
-bool eventually(Condition condition, std::chrono::milliseconds limit = 5s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
 }
 
 // A connection that has sent half a request and waits.

@@ -6,6 +6,7 @@
 #include "service/http_server_object.hpp"
 #include "tools/text.hpp"
 #include "service_fixture.hpp"
+#include "tests/support/eventually.hpp"
 
 namespace korvanel {
 namespace {
@@ -188,9 +189,7 @@ TEST(DispatcherWithoutWindow, AlertForAGoneWindowLeavesALogLine) {
         }
         return false;
     };
-    const auto limit = std::chrono::steady_clock::now() + 10s;
-    while (!logged() && std::chrono::steady_clock::now() < limit) Sleep(20);
-    EXPECT_TRUE(logged());
+    EXPECT_TRUE(test_support::eventually(logged, 10s, 20ms));
 }
 
 }  // namespace

@@ -11,9 +11,12 @@
 
 #include "service/thread.hpp"
 #include "tests/service/thread_probe.hpp"
+#include "tests/support/eventually.hpp"
 
 namespace korvanel {
 namespace {
+
+using test_support::eventually;
 
 // A derived thread whose construction takes a while after the base part is
 // done: exactly the window in which a thread started by the base would run
@@ -113,18 +116,10 @@ private:
     std::unique_ptr<CGetCommandThread> m_thread;
 };
 
-bool WaitUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 1000; ++i) {
-        if (done()) return true;
-        Sleep(5);
-    }
-    return done();
-}
-
 struct DispatchLoop : ::testing::Test {
     ScriptedDispatcher d;
     void SetUp() override {
-        ASSERT_TRUE(WaitUntil([&] { return d.Passes() >= 1; }));  // the pass on start
+        ASSERT_TRUE(eventually([&] { return d.Passes() >= 1; }));  // the pass on start
     }
 };
 
@@ -136,7 +131,7 @@ TEST_F(DispatchLoop, MakesNoPassWhileNothingIsQueued) {
 
 TEST_F(DispatchLoop, OneBodyIsTakenThenTheThreadSleepsAgain) {
     d.Queue({"a"});
-    ASSERT_TRUE(WaitUntil([&] { return d.TakenSoFar().size() == 1; }));
+    ASSERT_TRUE(eventually([&] { return d.TakenSoFar().size() == 1; }));
     Sleep(200);
     // The pass on start, the one that took "a", and one look after the gap.
     EXPECT_EQ(d.Passes(), 3);
@@ -145,7 +140,7 @@ TEST_F(DispatchLoop, OneBodyIsTakenThenTheThreadSleepsAgain) {
 
 TEST_F(DispatchLoop, BurstDrainsOneBodyPerGapInQueueOrder) {
     d.Queue({"1", "2", "3"});
-    ASSERT_TRUE(WaitUntil([&] { return d.TakenSoFar().size() == 3; }));
+    ASSERT_TRUE(eventually([&] { return d.TakenSoFar().size() == 3; }));
     const auto taken = d.TakenSoFar();
     for (std::size_t i = 0; i < taken.size(); ++i) {
         EXPECT_EQ(taken[i].body, std::to_string(i + 1));
@@ -158,7 +153,7 @@ TEST_F(DispatchLoop, BurstDrainsOneBodyPerGapInQueueOrder) {
 
 TEST_F(DispatchLoop, PausedThreadTakesNothingUntilResumed) {
     d.Thread().SetPause(true);
-    ASSERT_TRUE(WaitUntil([&] { return CThreadProbe::IsPaused(d.Thread()); }));
+    ASSERT_TRUE(eventually([&] { return CThreadProbe::IsPaused(d.Thread()); }));
     const int passes = d.Passes();
     d.Queue({"x", "y"});
     Sleep(100);
@@ -166,7 +161,7 @@ TEST_F(DispatchLoop, PausedThreadTakesNothingUntilResumed) {
     EXPECT_TRUE(d.TakenSoFar().empty());
 
     d.Thread().SetPause(false);
-    ASSERT_TRUE(WaitUntil([&] { return d.TakenSoFar().size() == 2; }));
+    ASSERT_TRUE(eventually([&] { return d.TakenSoFar().size() == 2; }));
     EXPECT_FALSE(CThreadProbe::IsPaused(d.Thread()));
     EXPECT_EQ(d.TakenSoFar()[0].body, "x");
     EXPECT_EQ(d.TakenSoFar()[1].body, "y");
@@ -183,18 +178,18 @@ TEST(DispatchLoopStop, EndsTheThreadWhereverItSleeps) {
         {"paused",
          [](ScriptedDispatcher& d) {
              d.Thread().SetPause(true);
-             EXPECT_TRUE(WaitUntil([&] { return CThreadProbe::IsPaused(d.Thread()); }));
+             EXPECT_TRUE(eventually([&] { return CThreadProbe::IsPaused(d.Thread()); }));
          }},
         {"between_bodies",
          [](ScriptedDispatcher& d) {
              d.Queue({"a", "b"});
-             EXPECT_TRUE(WaitUntil([&] { return !d.TakenSoFar().empty(); }));
+             EXPECT_TRUE(eventually([&] { return !d.TakenSoFar().empty(); }));
          }},
     };
     for (const auto& state : states) {
         SCOPED_TRACE(state.name);
         ScriptedDispatcher d;
-        ASSERT_TRUE(WaitUntil([&] { return d.Passes() >= 1; }));
+        ASSERT_TRUE(eventually([&] { return d.Passes() >= 1; }));
         state.reach(d);
         d.Thread().RequestStop();
         EXPECT_TRUE(d.Thread().WaitFinished(2000));
