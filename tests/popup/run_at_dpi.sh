@@ -54,17 +54,11 @@ trap 'wineserver -k 9>&- 2>/dev/null; exit 130' INT TERM
 setsid wineserver -f -p </dev/null >"$dpi_dir/wineserver.log" 2>&1 9>&- &
 wine cmd /c exit </dev/null >/dev/null 2>&1 9>&- || true
 
+# wine-run keeps this prefix (WINEPREFIX is set) and retries Wine's rare
+# failed start.
 out="$dpi_dir/output.$$"
-attempt=1
-while :; do
-    wine "$@" </dev/null >"$out" 2>&1 9>&-
-    status=$?
-    if [ $status -ne 0 ] && [ $attempt -lt 3 ] && grep -q "failed to map the shared user data" "$out"; then
-        attempt=$((attempt + 1))
-        continue
-    fi
-    break
-done
+"$KORVANEL_ROOT/scripts/wine-run" "$@" </dev/null >"$out" 2>&1 9>&-
+status=$?
 cat "$out"
 rm -f "$out"
 wineserver -k 9>&- 2>/dev/null || true
