@@ -22,10 +22,7 @@ using boost::system::error_code;
 namespace {
 
 std::string wire_reply(int status) {
-    const auto reply = http::ph_reply::stock_reply(static_cast<http::ph_reply::status_type>(status));
-    std::string out;
-    for (const auto& b : reply.to_buffers()) out.append(static_cast<const char*>(b.data()), b.size());
-    return out;
+    return http::ph_reply::stock_reply(static_cast<http::ph_reply::status_type>(status)).to_string();
 }
 
 }  // namespace

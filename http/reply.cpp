@@ -105,4 +105,10 @@ std::vector<boost::asio::const_buffer> ph_reply::to_buffers() const {
     return buffers;
 }
 
+std::string ph_reply::to_string() const {
+    std::string bytes;
+    for (const auto& b : to_buffers()) bytes.append(static_cast<const char*>(b.data()), b.size());
+    return bytes;
+}
+
 }  // namespace korvanel::http

@@ -37,6 +37,8 @@ struct ph_reply {
     // reply's strings and into constants, so the reply must stay alive and
     // unchanged until the write completes.
     std::vector<boost::asio::const_buffer> to_buffers() const;
+    // The same bytes in one string, for a reply written at once or compared.
+    std::string to_string() const;
 
     static ph_reply stock_reply(status_type status);
 };

@@ -10,16 +10,6 @@ namespace korvanel::http {
 
 using boost::asio::ip::tcp;
 
-namespace {
-
-std::string wire_bytes(const ph_reply& reply) {
-    std::string bytes;
-    for (const auto& b : reply.to_buffers()) bytes.append(static_cast<const char*>(b.data()), b.size());
-    return bytes;
-}
-
-}  // namespace
-
 ph_http_server::ph_http_server(const std::string& port, const ph_limits& limits,
                                ph_sender_policy policy, ph_event_sink events)
     : acceptor_(io_),
@@ -112,9 +102,9 @@ void ph_http_server::admit_next_connection() {
 }
 
 void ph_http_server::refuse_at_once(ph_reply::status_type status) {
-    static const std::string forbidden = wire_bytes(ph_reply::stock_reply(ph_reply::forbidden));
+    static const std::string forbidden = ph_reply::stock_reply(ph_reply::forbidden).to_string();
     static const std::string unavailable =
-        wire_bytes(ph_reply::stock_reply(ph_reply::service_unavailable));
+        ph_reply::stock_reply(ph_reply::service_unavailable).to_string();
     const std::string& reply = status == ph_reply::forbidden ? forbidden : unavailable;
     auto& socket = new_connection_->socket();
     boost::system::error_code ignored;

@@ -88,10 +88,7 @@ void expect_outcome(running_server& server, const outcome_case& c, std::chrono::
 }
 
 std::string wire_reply(ph_reply::status_type status) {
-    const ph_reply reply = ph_reply::stock_reply(status);
-    std::string out;
-    for (const auto& b : reply.to_buffers()) out.append(static_cast<const char*>(b.data()), b.size());
-    return out;
+    return ph_reply::stock_reply(status).to_string();
 }
 
 }  // namespace korvanel::http::testing

@@ -7,12 +7,6 @@
 namespace korvanel::http {
 namespace {
 
-std::string wire(const ph_reply& reply) {
-    std::string out;
-    for (const auto& b : reply.to_buffers()) out.append(static_cast<const char*>(b.data()), b.size());
-    return out;
-}
-
 std::string page(const std::string& title, const std::string& heading) {
     return "<html><head><title>" + title + "</title></head><body><h1>" + heading +
            "</h1></body></html>";
@@ -26,7 +20,7 @@ TEST(Reply, OkIsSixtySixBytesExactly) {
         "\r\n"
         "\"Y\"";
     EXPECT_EQ(expected.size(), 66u);
-    EXPECT_EQ(wire(ph_reply::stock_reply(ph_reply::ok)), expected);
+    EXPECT_EQ(ph_reply::stock_reply(ph_reply::ok).to_string(), expected);
 }
 
 TEST(Reply, EveryStockReplyOnTheWire) {
@@ -65,7 +59,7 @@ TEST(Reply, EveryStockReplyOnTheWire) {
         EXPECT_EQ(r.content.size(), r.length);
         EXPECT_EQ(status_line(r.status), "HTTP/1.0 " + r.line + "\r\n");
         EXPECT_EQ(stock_content(r.status), r.content);
-        EXPECT_EQ(wire(ph_reply::stock_reply(r.status)),
+        EXPECT_EQ(ph_reply::stock_reply(r.status).to_string(),
                   "HTTP/1.0 " + r.line + "\r\nContent-Length: " + std::to_string(r.length) +
                       "\r\nContent-Type: text/html\r\n\r\n" + r.content);
     }
@@ -73,8 +67,8 @@ TEST(Reply, EveryStockReplyOnTheWire) {
 
 TEST(Reply, UnknownCodeGetsTheInternalErrorPage) {
     const auto unknown = static_cast<ph_reply::status_type>(405);
-    EXPECT_EQ(wire(ph_reply::stock_reply(unknown)),
-              wire(ph_reply::stock_reply(ph_reply::internal_server_error)));
+    EXPECT_EQ(ph_reply::stock_reply(unknown).to_string(),
+              ph_reply::stock_reply(ph_reply::internal_server_error).to_string());
     EXPECT_EQ(ph_reply::stock_reply(unknown).status, unknown);
 }
 
