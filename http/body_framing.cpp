@@ -4,36 +4,22 @@
 #include <string_view>
 #include <vector>
 
+#include "http/header.hpp"
+
 namespace korvanel::http {
 
 namespace {
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool same_word(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
-    return true;
-}
-
-std::string_view trimmed(std::string_view s) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-    return s;
-}
 
 // The comma-separated elements of every header called `name`, trimmed, the
 // empty ones left out.
 std::vector<std::string_view> elements(const ph_request& request, std::string_view name) {
     std::vector<std::string_view> out;
     for (const ph_header& h : request.headers) {
-        if (!same_word(h.name, name)) continue;
+        if (!equal_ignoring_ascii_case(h.name, name)) continue;
         std::string_view rest = h.value;
         while (true) {
             const auto comma = rest.find(',');
-            const std::string_view element = trimmed(rest.substr(0, comma));
+            const std::string_view element = trim_blanks(rest.substr(0, comma));
             if (!element.empty()) out.push_back(element);
             if (comma == std::string_view::npos) break;
             rest.remove_prefix(comma + 1);
@@ -63,9 +49,9 @@ ph_body_framing read_body_framing(const ph_request& request) {
     std::size_t chunked = 0;
     std::size_t others = 0;
     for (const std::string_view coding : elements(request, "Transfer-Encoding")) {
-        if (same_word(coding, "chunked")) {
+        if (equal_ignoring_ascii_case(coding, "chunked")) {
             ++chunked;
-        } else if (!same_word(coding, "identity")) {
+        } else if (!equal_ignoring_ascii_case(coding, "identity")) {
             ++others;
         }
     }
@@ -92,7 +78,7 @@ ph_body_framing read_body_framing(const ph_request& request) {
                         (request.http_version_major == 1 && request.http_version_minor >= 1);
     if (http11) {
         for (const std::string_view expectation : elements(request, "Expect"))
-            if (same_word(expectation, "100-continue")) framing.expect_continue = true;
+            if (equal_ignoring_ascii_case(expectation, "100-continue")) framing.expect_continue = true;
     }
     return framing;
 }

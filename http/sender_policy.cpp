@@ -2,17 +2,11 @@
 
 #include <utility>
 
+#include "http/header.hpp"
+
 namespace korvanel::http {
 
 namespace {
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
-    return s;
-}
 
 // 0..max in plain decimal: no sign, no leading zero, at most three digits.
 std::optional<std::uint32_t> parse_small_number(std::string_view s, std::uint32_t max) {
@@ -26,19 +20,10 @@ std::optional<std::uint32_t> parse_small_number(std::string_view s, std::uint32_
     return value;
 }
 
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 std::optional<ph_address_block> parse_address_block(std::string_view text) {
-    text = trim(text);
+    text = trim_blanks(text);
     std::uint32_t prefix = 32;
     if (const auto slash = text.find('/'); slash != std::string_view::npos) {
         const auto length = parse_small_number(text.substr(slash + 1), 32);
@@ -78,12 +63,12 @@ bool ph_sender_policy::authorizes(const ph_request& request) const {
     bool found = false;
     for (const auto& header : request.headers) {
         if (!equal_ignoring_ascii_case(header.name, "Authorization")) continue;
-        const std::string_view value = trim(header.value);
+        const std::string_view value = trim_blanks(header.value);
         const auto blank = value.find_first_of(" \t");
         if (blank == std::string_view::npos) continue;
         if (!equal_ignoring_ascii_case(value.substr(0, blank), "Bearer")) continue;
         // Every candidate is compared in full: no early way out.
-        found |= equal_in_constant_time(trim(value.substr(blank)), token_);
+        found |= equal_in_constant_time(trim_blanks(value.substr(blank)), token_);
     }
     return found;
 }
