@@ -11,12 +11,18 @@ namespace korvanel::send {
 
 namespace {
 
-std::optional<std::string> parse_port(const std::string& text) {
+// Plain decimal digits, at most five, from `min` to `max`.
+std::optional<unsigned> parse_number(const std::string& text, unsigned min, unsigned max) {
     if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) {
         return std::nullopt;
     }
     const unsigned long value = std::stoul(text);
-    if (value < 1 || value > 65535) return std::nullopt;
+    if (value < min || value > max) return std::nullopt;
+    return static_cast<unsigned>(value);
+}
+
+std::optional<std::string> parse_port(const std::string& text) {
+    if (!parse_number(text, 1, 65535)) return std::nullopt;
     return text;
 }
 
@@ -33,14 +39,6 @@ std::optional<std::chrono::milliseconds> parse_timeout(const std::string& text) 
     return std::chrono::milliseconds(static_cast<long long>(std::ceil(seconds * 1000)));
 }
 
-std::optional<unsigned> parse_parallel(const std::string& text) {
-    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) {
-        return std::nullopt;
-    }
-    const unsigned long value = std::stoul(text);
-    if (value < 1 || value > 10'000) return std::nullopt;
-    return static_cast<unsigned>(value);
-}
 
 // A bearer token goes into a header line: visible ASCII only, so that it can
 // neither end the line nor carry bytes a receiver would read differently.
@@ -169,7 +167,7 @@ parsed_args parse_args(const std::vector<std::string>& args, const environment& 
         options.timeout = *timeout;
     }
     if (!raw.parallel.empty()) {
-        const auto parallel = parse_parallel(raw.parallel.front());
+        const auto parallel = parse_number(raw.parallel.front(), 1, 10'000);
         if (!parallel) {
             return usage_error{"--parallel needs a number from 1 to 10000, not " +
                                in_quotes(raw.parallel.front())};
