@@ -33,6 +33,10 @@ check() { # DESCRIPTION COMMAND...: one assertion
         printf 'ok: %s\n' "$what"
     else
         printf 'FAIL: %s\n' "$what" >&2
+        # What Wine printed on the last run, the first clue to a failed step.
+        if [ -n "${last_out:-}" ] && [ -s "$last_out.err" ]; then
+            sed 's/^/    wine said: /' "$last_out.err" >&2
+        fi
         failures=$((failures + 1))
     fi
 }
